@@ -1,0 +1,374 @@
+// The frame loop. One frame, in order:
+//   1. Input: poll, then work out touch phases and key and button edges.
+//   2. Start-ups of objects instantiated since the last start-up pass, in instantiation
+//      order (again before each physics step and before step 4).
+//   3. Physics steps: the frame time (clamped to 1/3 s) times the time scale goes into an
+//      accumulator; for every whole 0.02 s step: onPhysicsStep, the physics step, contacts.
+//   4. onFrame of every component.
+//   5. Timed sequences waiting for the next frame, or for game or real time now due.
+//   6. Render (window only).
+//   7. Timed sequences waiting for the end of the frame.
+//   8. Removal of destroyed and due objects; then a requested scene load.
+#include "platform/engine.hpp"
+
+#include "platform/ads.hpp"
+#include "platform/physics.hpp"
+#include "platform/scheduler.hpp"
+
+#include <algorithm>
+#include <exception>
+
+namespace dr {
+
+void Platform::openURL(const std::string& url) { openedURLs.push_back(url); }
+
+Engine::Engine()
+    : sched(std::make_unique<Scheduler>(*this)),
+      platformServices(std::make_unique<Platform>()),
+      adService(std::make_unique<AdService>(*this)) {}
+
+Engine::~Engine() {
+    // Components say goodbye while every service still exists.
+    for (auto& o : objectList)
+        if (o->life()->alive) removeObject(*o);
+    objectList.clear();
+}
+
+PhysicsWorld& Engine::physics() {
+    if (!physicsWorld) physicsWorld = createPhysicsWorld(*this);
+    return *physicsWorld;
+}
+
+AdService& Engine::ads() { return *adService; }
+void Engine::setAds(std::unique_ptr<AdService> a) { adService = std::move(a); }
+
+std::string Engine::setting(const std::string& key, const std::string& fallback) const {
+    for (auto& [k, v] : settings)
+        if (k == key) return v;
+    return fallback;
+}
+
+void Engine::setSetting(const std::string& key, const std::string& value) {
+    for (auto& [k, v] : settings)
+        if (k == key) {
+            v = value;
+            return;
+        }
+    settings.emplace_back(key, value);
+}
+
+// ---- objects ----
+
+GameObject& Engine::createObject(const std::string& name) {
+    objectList.push_back(std::make_unique<GameObject>(*this, name, nextSerial++));
+    return *objectList.back();
+}
+
+GameObject& Engine::spawn(const std::string& name, const std::function<void(GameObject&)>& build, Vec3 position,
+                          Quat rotation) {
+    GameObject& o = createObject(name);
+    o.transform.localPosition = position;
+    o.transform.localRotation = rotation;
+    if (build) build(o);
+    finish(o);
+    return o;
+}
+
+GameObject& Engine::instantiate(const TemplateRef& t, Vec3 position, Quat rotation) {
+    GameObject& o = createObject(t->name);
+    o.tag = t->tag;
+    o.transform.localPosition = position;
+    o.transform.localRotation = rotation;
+    if (t->build) t->build(o);
+    finish(o);
+    return o;
+}
+
+GameObject& Engine::instantiate(const TemplateRef& t, Vec3 position) { return instantiate(t, position, t->rotation); }
+GameObject& Engine::instantiate(const TemplateRef& t) { return instantiate(t, t->position, t->rotation); }
+
+void Engine::finish(GameObject& o) {
+    if (o.created) return;
+    if (buildingScene) {
+        if (std::find(pendingCreate.begin(), pendingCreate.end(), &o) == pendingCreate.end()) pendingCreate.push_back(&o);
+    } else {
+        runCreate(o);
+    }
+    for (auto* child : o.transform.children()) finish(child->gameObject());
+}
+
+void Engine::runCreate(GameObject& o) {
+    if (o.created || !o.life()->alive) return;
+    o.created = true;
+    // Index loop: a creation hook may add components.
+    for (std::size_t i = 0; i < o.components.size(); ++i) {
+        o.components[i]->onCreate();
+        if (o.markedForDestroy) break;  // the single-instance test removed it
+    }
+    pendingStart.push_back(&o);
+}
+
+void Engine::destroy(GameObject& o, double delay) {
+    if (!o.life()->alive) return;
+    if (delay <= 0) {
+        o.markedForDestroy = true;
+        anyDestroyMarked = true;
+        return;
+    }
+    double at = time.gameClock() + delay;
+    if (o.destroyAt < 0) ++delayedDestroys;
+    if (o.destroyAt < 0 || at < o.destroyAt) o.destroyAt = at;
+}
+
+void Engine::dontDestroyOnLoad(GameObject& o) {
+    GameObject* root = &o;
+    while (root->transform.parent()) root = &root->transform.parent()->gameObject();
+    root->persistent = true;
+}
+
+GameObject* Engine::find(const std::string& name) const {
+    for (auto& o : objectList)
+        if (o->name == name && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+GameObject* Engine::findWithTag(const std::string& tag) const {
+    for (auto& o : objectList)
+        if (o->tag == tag && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::findAllWithTag(const std::string& tag) const {
+    std::vector<GameObject*> out;
+    for (auto& o : objectList)
+        if (o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+    return out;
+}
+
+// ---- scenes ----
+
+int Engine::sceneIndex(const std::string& name) const {
+    for (std::size_t i = 0; i < buildList.size(); ++i)
+        if (buildList[i].name == name) return int(i);
+    return -1;
+}
+
+void Engine::loadScene(const std::string& name) {
+    int i = sceneIndex(name);
+    if (i < 0) {
+        log.error("Scene '" + name + "' is not in the build list");
+        return;
+    }
+    pendingScene = i;
+}
+
+void Engine::loadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= int(buildList.size()) || !buildList[std::size_t(buildIndex)].build) {
+        log.error("Scene index " + std::to_string(buildIndex) + " is not in the build list");
+        return;
+    }
+    pendingScene = buildIndex;
+}
+
+void Engine::loadSceneNow(const std::string& name) {
+    int i = sceneIndex(name);
+    if (i < 0) {
+        log.error("Scene '" + name + "' is not in the build list");
+        return;
+    }
+    buildScene(i);
+}
+
+void Engine::doSceneLoad() {
+    int i = pendingScene;
+    pendingScene = -1;
+    buildScene(i);
+}
+
+void Engine::buildScene(int index) {
+    // Everything that does not survive scene loads goes, children with their parents.
+    for (auto& o : objectList) {
+        const GameObject* root = o.get();
+        while (root->transform.parent()) root = &root->transform.parent()->gameObject();
+        if (!root->persistent) o->markedForDestroy = true;
+    }
+    anyDestroyMarked = true;
+    removeDestroyed();
+
+    sceneName = buildList[std::size_t(index)].name;
+    ++loadCount;
+    buildingScene = true;
+    try {
+        buildList[std::size_t(index)].build(*this);
+    } catch (const std::exception& e) {
+        log.error(std::string("building scene ") + sceneName + " failed: " + e.what());
+    }
+    buildingScene = false;
+    // Creation hooks run once the whole scene exists, in instantiation order.
+    std::vector<GameObject*> toCreate;
+    toCreate.swap(pendingCreate);
+    for (GameObject* o : toCreate) runCreate(*o);
+}
+
+// ---- removal ----
+
+void Engine::removeObject(GameObject& o) {
+    if (!o.life()->alive) return;
+    for (auto* child : std::vector<Transform*>(o.transform.children())) removeObject(child->gameObject());
+    for (std::size_t i = 0; i < o.components.size(); ++i) {
+        try {
+            o.components[i]->onDestroy();
+        } catch (const std::exception& e) {
+            log.error(std::string("onDestroy failed: ") + e.what());
+        }
+    }
+    sched->killOwnedBy(o.life().get());
+    o.life()->alive = false;
+    if (o.transform.parent()) o.transform.setParent(nullptr, false);
+    for (auto* child : o.transform.childList) child->parentTransform = nullptr;
+    o.transform.childList.clear();
+}
+
+void Engine::removeDestroyed() {
+    if (delayedDestroys > 0) {
+        const double now = time.gameClock();
+        for (auto& o : objectList)
+            if (o->destroyAt >= 0 && now >= o->destroyAt && !o->markedForDestroy) {
+                o->markedForDestroy = true;
+                anyDestroyMarked = true;
+            }
+    }
+    if (!anyDestroyMarked) return;
+    anyDestroyMarked = false;
+    // Children go with their marked parents.
+    for (auto& o : objectList) {
+        if (o->markedForDestroy) continue;
+        for (Transform* t = o->transform.parent(); t; t = t->parent())
+            if (t->gameObject().markedForDestroy) {
+                o->markedForDestroy = true;
+                break;
+            }
+    }
+    for (auto& o : objectList)
+        if (o->markedForDestroy) removeObject(*o);
+    int delayedLeft = 0;
+    auto it = std::remove_if(objectList.begin(), objectList.end(), [&](const std::unique_ptr<GameObject>& o) {
+        if (!o->life()->alive) return true;
+        if (o->destroyAt >= 0) ++delayedLeft;
+        return false;
+    });
+    objectList.erase(it, objectList.end());
+    delayedDestroys = delayedLeft;
+    pendingStart.erase(std::remove_if(pendingStart.begin(), pendingStart.end(), [](const Ref<GameObject>& r) { return !r; }),
+                       pendingStart.end());
+}
+
+// ---- the loop ----
+
+void Engine::runStartups() {
+    while (!pendingStart.empty()) {
+        std::vector<Ref<GameObject>> batch;
+        batch.swap(pendingStart);
+        for (auto& ref : batch) {
+            GameObject* o = ref.get();
+            if (!o || !o->created || !o->activeInHierarchy()) continue;
+            for (std::size_t i = 0; i < o->components.size(); ++i) {
+                Component* c = o->components[i].get();
+                if (c->hasStarted) continue;
+                c->hasStarted = true;
+                try {
+                    c->onStart();
+                } catch (const std::exception& e) {
+                    log.error(std::string("start-up failed on ") + o->name + ": " + e.what());
+                }
+            }
+        }
+    }
+}
+
+void Engine::physicsStep() {
+    runStartups();
+    time.inPhysicsStep = true;
+    input.setPhysicsContext(true);
+    const std::size_t count = objectList.size();
+    for (std::size_t i = 0; i < count && i < objectList.size(); ++i) {
+        GameObject& o = *objectList[i];
+        if (!o.life()->alive || !o.activeInHierarchy()) continue;
+        for (std::size_t k = 0; k < o.components.size(); ++k) {
+            Component* c = o.components[k].get();
+            if (c->enabled && c->hasStarted) c->onPhysicsStep();
+        }
+    }
+    physics().step(float(Time::kFixedDelta));
+    physics().dispatchContacts();
+    input.endPhysicsStep();
+    input.setPhysicsContext(false);
+    time.inPhysicsStep = false;
+}
+
+void Engine::frame(double realDelta) {
+    if (realDelta < 0) realDelta = 0;
+    // 1. Input.
+    if (backend && !backend->pollInput(*this)) quitRequested = true;
+    for (auto& hook : inputHooks) hook(*this);
+    input.beginFrame();
+
+    time.unscaledDelta = realDelta;
+    time.realTime += realDelta;
+    const double clamped = std::min(realDelta, Time::kMaximumDelta);
+    time.frameDelta = clamped * time.scale;
+    time.gameTime += time.frameDelta;
+
+    // 2. Start-ups.
+    runStartups();
+
+    // 3. Physics steps; a step that changes the time scale does not change this frame's
+    // share already in the accumulator.
+    time.accumulator += clamped * time.scale;
+    while (time.accumulator >= Time::kFixedDelta - 1e-9) {
+        time.accumulator -= Time::kFixedDelta;
+        time.fixedTime += Time::kFixedDelta;
+        physicsStep();
+    }
+    if (time.accumulator < 0) time.accumulator = 0;
+    runStartups();
+
+    // 4. Frame updates.
+    const std::size_t count = objectList.size();
+    for (std::size_t i = 0; i < count && i < objectList.size(); ++i) {
+        GameObject& o = *objectList[i];
+        if (!o.life()->alive || !o.activeInHierarchy()) continue;
+        for (std::size_t k = 0; k < o.components.size(); ++k) {
+            Component* c = o.components[k].get();
+            if (c->enabled && c->hasStarted) c->onFrame();
+        }
+    }
+
+    // 5. Timed sequences.
+    sched->resumeFrame();
+    adService->update();
+
+    // 6. Render.
+    if (backend) backend->render(*this);
+
+    // 7. End of frame.
+    sched->resumeEndOfFrame();
+
+    // 8. Removal, then a requested scene load.
+    removeDestroyed();
+    if (pendingScene >= 0) doSceneLoad();
+    ++time.frames;
+}
+
+void Engine::frames(int n, double realDelta) {
+    for (int i = 0; i < n && !quitRequested; ++i) frame(realDelta);
+}
+
+void Engine::seconds(double s, double realDelta) {
+    int n = int(s / realDelta + 0.5);
+    frames(n, realDelta);
+}
+
+float Engine::physicsAlpha() const { return float(time.accumulator / Time::kFixedDelta); }
+
+}  // namespace dr

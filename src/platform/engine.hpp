@@ -1,0 +1,193 @@
+#pragma once
+// The engine: objects, scenes, time, services and the frame loop.
+//
+// One frame, in order (Engine::frame carries it out, see engine.cpp):
+//   1. Input: poll, then work out touch phases and key and button edges.
+//   2. Start-ups of objects instantiated since the last start-up pass, in instantiation
+//      order. The same pass runs again before each physics step and before step 4.
+//   3. Physics steps: add the frame time (clamped to 1/3 s) times the time scale to an
+//      accumulator; for every whole step (0.02 s) in it: onPhysicsStep of every
+//      component, the physics step, then contact events.
+//   4. onFrame of every component.
+//   5. Timed sequences waiting for the next frame, or for game or real time now due.
+//   6. Render (window only).
+//   7. Timed sequences waiting for the end of the frame.
+//   8. Removal of destroyed and due objects; then a requested scene load.
+#include "platform/input.hpp"
+#include "platform/log.hpp"
+#include "platform/object.hpp"
+#include "platform/random.hpp"
+#include "platform/time.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dr {
+
+class Engine;
+class PhysicsWorld;
+class AdService;
+
+// A stored object description, instantiated at run time. It outlives whatever made it.
+struct Template {
+    std::string name;
+    std::function<void(GameObject&)> build;  // adds components and sets their values
+    Vec3 position{0};                        // the template's own position
+    Quat rotation = kIdentity;               // the template's own rotation
+    std::string tag = "Untagged";
+};
+using TemplateRef = std::shared_ptr<const Template>;
+
+// What a window or a headless driver supplies to the engine.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Feeds input state for the coming frame; returns false when the game should stop.
+    virtual bool pollInput(Engine& engine) = 0;
+    virtual void render(Engine& engine) { (void)engine; }
+};
+
+// Platform services that reach outside the game.
+class Platform {
+public:
+    virtual ~Platform() = default;
+    virtual void openURL(const std::string& url);
+    std::vector<std::string> openedURLs;  // for tests and the headless summary
+};
+
+struct SceneEntry {
+    std::string name;
+    std::function<void(Engine&)> build;  // creates the scene's objects
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // ---- objects ----
+    // Makes an empty object. During a scene build its creation hooks wait for the whole
+    // scene; otherwise `finish` runs them (instantiate does that for you).
+    GameObject& createObject(const std::string& name);
+    // Makes an object, lets `build` add its components, then runs their creation hooks.
+    GameObject& spawn(const std::string& name, const std::function<void(GameObject&)>& build,
+                      Vec3 position = Vec3{0}, Quat rotation = kIdentity);
+    GameObject& instantiate(const TemplateRef& t, Vec3 position, Quat rotation);
+    GameObject& instantiate(const TemplateRef& t, Vec3 position);  // template's own rotation
+    GameObject& instantiate(const TemplateRef& t);                 // template's own pose
+    void finish(GameObject& o);  // runs pending creation hooks of o and its children
+
+    // Marks for removal at the end of the frame, or after `delay` seconds of game time.
+    void destroy(GameObject& o, double delay = 0);
+    void destroy(GameObject* o, double delay = 0) {
+        if (o) destroy(*o, delay);
+    }
+    void dontDestroyOnLoad(GameObject& o);
+
+    // Active objects only, in instantiation order.
+    GameObject* find(const std::string& name) const;
+    GameObject* findWithTag(const std::string& tag) const;
+    std::vector<GameObject*> findAllWithTag(const std::string& tag) const;
+    template <class T>
+    T* findComponent(const std::string& objectName) const {
+        GameObject* o = find(objectName);
+        return o ? o->getComponent<T>() : nullptr;
+    }
+    // Every component of type T on live objects (active or not), in instantiation order.
+    template <class T>
+    std::vector<T*> allComponents() const {
+        std::vector<T*> out;
+        for (auto& o : objectList)
+            for (auto& c : o->allComponents())
+                if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        return out;
+    }
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objectList; }
+    std::size_t objectCount() const { return objectList.size(); }
+
+    // ---- scenes ----
+    void setBuildList(std::vector<SceneEntry> scenes) { buildList = std::move(scenes); }
+    const std::vector<SceneEntry>& scenes() const { return buildList; }
+    // Both take effect at the end of the frame that asked; the synchronous form exists
+    // for callers that name it so, and behaves the same.
+    void loadScene(const std::string& name);
+    void loadScene(int buildIndex);
+    void loadSceneAsync(const std::string& name) { loadScene(name); }
+    void loadSceneAsync(int buildIndex) { loadScene(buildIndex); }
+    // Loads at once (for start-up and tests), outside any frame.
+    void loadSceneNow(const std::string& name);
+    const std::string& activeSceneName() const { return sceneName; }
+    bool sceneLoadPending() const { return pendingScene >= 0; }
+    int sceneLoads() const { return loadCount; }
+
+    // ---- the loop ----
+    // One frame of `realDelta` seconds of real time.
+    void frame(double realDelta);
+    void frames(int n, double realDelta = 1.0 / 60);
+    void seconds(double s, double realDelta = 1.0 / 60);
+    void setBackend(Backend* b) { backend = b; }
+    Backend* currentBackend() const { return backend; }
+    void quit() { quitRequested = true; }
+    bool quitting() const { return quitRequested; }
+    // Fraction of a physics step the accumulator holds (for drawing between steps).
+    float physicsAlpha() const;
+
+    // ---- services ----
+    Time time;
+    Input input;
+    Log log;
+    Random random;
+    PhysicsWorld& physics();
+    Platform& platform() { return *platformServices; }
+    void setPlatform(std::unique_ptr<Platform> p) { platformServices = std::move(p); }
+    AdService& ads();
+    void setAds(std::unique_ptr<AdService> a);
+    // The persistent data folder (no trailing slash).
+    std::string persistentDataPath;
+    // Settings that outside systems need (ad game id, store package id, ...).
+    std::string setting(const std::string& key, const std::string& fallback = {}) const;
+    void setSetting(const std::string& key, const std::string& value);
+
+    // Scheduler of timed sequences (used by Component::startSequence).
+    Scheduler& scheduler() { return *sched; }
+
+    // Run at the start of every frame, after the backend's poll and before the input is
+    // worked out: controllers (the autopilot, a script) press buttons and keys here.
+    std::vector<std::function<void(Engine&)>> inputHooks;
+
+private:
+    friend class GameObject;
+    void runStartups();
+    void physicsStep();
+    void removeDestroyed();
+    void removeObject(GameObject& o);
+    void doSceneLoad();
+    void runCreate(GameObject& o);
+    void buildScene(int index);
+    int sceneIndex(const std::string& name) const;
+    int delayedDestroys = 0;
+
+    std::vector<std::unique_ptr<GameObject>> objectList;
+    std::vector<Ref<GameObject>> pendingStart;
+    std::vector<GameObject*> pendingCreate;  // during a scene build
+    bool buildingScene = false;
+    std::uint64_t nextSerial = 1;
+    std::vector<SceneEntry> buildList;
+    std::string sceneName;
+    int pendingScene = -1;
+    int loadCount = 0;
+    Backend* backend = nullptr;
+    bool quitRequested = false;
+    bool anyDestroyMarked = false;
+    std::unique_ptr<Scheduler> sched;
+    std::unique_ptr<PhysicsWorld> physicsWorld;
+    std::unique_ptr<Platform> platformServices;
+    std::unique_ptr<AdService> adService;
+    std::vector<std::pair<std::string, std::string>> settings;
+};
+
+}  // namespace dr

@@ -1,0 +1,118 @@
+#include "platform/object.hpp"
+
+#include "platform/engine.hpp"
+#include "platform/scheduler.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+
+namespace dr {
+
+std::shared_ptr<ObjectLife> lifeOf(const GameObject* o) { return o->life(); }
+std::shared_ptr<ObjectLife> lifeOf(const Component* c) { return c->gameObject().life(); }
+
+// ---- Transform ----
+
+Mat4 Transform::worldMatrix() const {
+    Mat4 local = glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                 glm::scale(Mat4(1.0f), localScale);
+    return parentTransform ? parentTransform->worldMatrix() * local : local;
+}
+
+Vec3 Transform::position() const {
+    if (!parentTransform) return localPosition;
+    return Vec3(parentTransform->worldMatrix() * Vec4(localPosition, 1.0f));
+}
+
+void Transform::setPosition(Vec3 p) {
+    if (!parentTransform) {
+        localPosition = p;
+        return;
+    }
+    localPosition = Vec3(glm::inverse(parentTransform->worldMatrix()) * Vec4(p, 1.0f));
+}
+
+Quat Transform::rotation() const {
+    return parentTransform ? parentTransform->rotation() * localRotation : localRotation;
+}
+
+void Transform::setRotation(Quat q) {
+    localRotation = parentTransform ? glm::inverse(parentTransform->rotation()) * q : q;
+}
+
+Vec3 Transform::forward() const { return rotation() * Vec3{0, 0, 1}; }
+Vec3 Transform::up() const { return rotation() * Vec3{0, 1, 0}; }
+Vec3 Transform::right() const { return rotation() * Vec3{1, 0, 0}; }
+Vec3 Transform::transformPoint(Vec3 local) const { return Vec3(worldMatrix() * Vec4(local, 1.0f)); }
+
+void Transform::rotateLocal(Vec3 axis, float degrees) {
+    localRotation = glm::normalize(localRotation * glm::angleAxis(glm::radians(degrees), glm::normalize(axis)));
+}
+
+void Transform::lookAt(Vec3 target, Vec3 up) {
+    Vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f) return;
+    setRotation(lookRotation(dir, up));
+}
+
+void Transform::setParent(Transform* newParent, bool keepWorld) {
+    if (newParent == parentTransform) return;
+    Vec3 wp = position();
+    Quat wr = rotation();
+    if (parentTransform) {
+        auto& c = parentTransform->childList;
+        c.erase(std::remove(c.begin(), c.end(), this), c.end());
+    }
+    parentTransform = newParent;
+    if (newParent) newParent->childList.push_back(this);
+    if (keepWorld) {
+        setPosition(wp);
+        setRotation(wr);
+    }
+}
+
+// ---- GameObject ----
+
+GameObject::GameObject(Engine& engine, std::string name, std::uint64_t serial)
+    : name(std::move(name)), eng(engine), serialNumber(serial) {}
+
+GameObject::~GameObject() { lifeBlock->alive = false; }
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = &transform; t; t = t->parent())
+        if (!t->gameObject().active) return false;
+    return true;
+}
+
+void GameObject::setActive(bool on) {
+    if (active == on) return;
+    active = on;
+    // Components that never started (the object was inactive) start once it is active.
+    if (on) {
+        std::vector<GameObject*> stack{this};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            eng.pendingStart.push_back(o);
+            for (auto* c : o->transform.children()) stack.push_back(&c->gameObject());
+        }
+    }
+}
+
+void GameObject::attach(std::unique_ptr<Component> c) {
+    c->owner = this;
+    Component* raw = c.get();
+    components.push_back(std::move(c));
+    // Components added to a live object during play are created at once.
+    if (created) {
+        raw->onCreate();
+        eng.pendingStart.push_back(this);
+    }
+}
+
+// ---- Component ----
+
+void Component::startSequence(Sequence seq) { engine().scheduler().start(*this, std::move(seq)); }
+
+}  // namespace dr

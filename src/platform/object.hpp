@@ -1,0 +1,200 @@
+#pragma once
+// Game objects, their transforms and components, and safe references to them.
+//
+// Objects are owned by the engine. Destruction only marks an object; it is removed at the
+// end of the frame (or when its delay in game time is due). A removed object's references
+// read as empty, so a component may keep a `Ref` to anything and test it before use.
+#include "platform/math.hpp"
+#include "platform/sequence.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace dr {
+
+class Engine;
+class GameObject;
+class Component;
+class Collider;
+struct Collision;
+
+// Shared between an object and every reference to it or its components.
+struct ObjectLife {
+    bool alive = true;
+};
+
+std::shared_ptr<ObjectLife> lifeOf(const GameObject* o);
+std::shared_ptr<ObjectLife> lifeOf(const Component* c);
+
+// A reference that empties itself when the referenced object is removed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) : ptr(p), life(p ? lifeOf(p) : nullptr) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : ptr(other.get()), life(other.get() ? lifeOf(other.get()) : nullptr) {}
+
+    T* get() const { return (life && life->alive) ? ptr : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(const T* p) const { return get() == p; }
+    void reset() { ptr = nullptr; life.reset(); }
+
+private:
+    T* ptr = nullptr;
+    std::shared_ptr<ObjectLife> life;
+};
+
+// Position, rotation and scale, local to an optional parent.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner(owner) {}
+
+    Vec3 position() const;
+    void setPosition(Vec3 p);
+    Quat rotation() const;
+    void setRotation(Quat q);
+    Vec3 eulerAngles() const { return toEulerDegrees(rotation()); }
+    void setEulerAngles(Vec3 degrees) { setRotation(eulerDegrees(degrees)); }
+
+    Vec3 localPosition = Vec3{0};
+    Quat localRotation = kIdentity;
+    Vec3 localScale = Vec3{1};
+
+    // Local-to-world matrix including scale.
+    Mat4 worldMatrix() const;
+    Vec3 forward() const;  // +z of the object in world space
+    Vec3 up() const;
+    Vec3 right() const;
+    Vec3 transformPoint(Vec3 local) const;
+
+    // Turns the object about its own axis by `degrees`.
+    void rotateLocal(Vec3 axis, float degrees);
+    // Turns the object so its forward axis faces `target`, with world up.
+    void lookAt(Vec3 target, Vec3 up = Vec3{0, 1, 0});
+
+    Transform* parent() const { return parentTransform; }
+    void setParent(Transform* newParent, bool keepWorld = true);
+    const std::vector<Transform*>& children() const { return childList; }
+    GameObject& gameObject() const { return owner; }
+
+private:
+    friend class Engine;
+    GameObject& owner;
+    Transform* parentTransform = nullptr;
+    std::vector<Transform*> childList;
+};
+
+class GameObject {
+public:
+    GameObject(Engine& engine, std::string name, std::uint64_t serial);
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    std::string name;
+    std::string tag = "Untagged";
+
+    Transform transform{*this};
+
+    // Active flag of this object alone, and whether it and all its parents are active.
+    bool activeSelf() const { return active; }
+    bool activeInHierarchy() const;
+    void setActive(bool on);
+
+    // Adds a component; its creation hook runs when the object is finished
+    // (at once for objects made during play, after the whole scene for scene loads).
+    template <class T, class... Args>
+    T& addComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components)
+            if (auto* p = dynamic_cast<T*>(c.get())) return p;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components)
+            if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        return out;
+    }
+    // First component of type T on this object or any of its descendants.
+    template <class T>
+    T* getComponentInChildren() const {
+        if (auto* p = getComponent<T>()) return p;
+        for (auto* child : transform.children())
+            if (auto* p = child->gameObject().template getComponentInChildren<T>()) return p;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& allComponents() const { return components; }
+
+    Engine& engine() const { return eng; }
+    std::uint64_t serial() const { return serialNumber; }
+    bool isMarkedForDestroy() const { return markedForDestroy; }
+    bool survivesSceneLoad() const { return persistent; }
+    const std::shared_ptr<ObjectLife>& life() const { return lifeBlock; }
+
+private:
+    friend class Engine;
+    void attach(std::unique_ptr<Component> c);
+
+    Engine& eng;
+    std::uint64_t serialNumber;
+    bool active = true;
+    bool markedForDestroy = false;
+    bool persistent = false;
+    bool created = false;  // creation hooks have run
+    double destroyAt = -1;  // game time of a delayed destruction, -1 when none
+    std::vector<std::unique_ptr<Component>> components;
+    std::shared_ptr<ObjectLife> lifeBlock = std::make_shared<ObjectLife>();
+};
+
+// Base of every behaviour. All hooks are empty by default.
+class Component {
+public:
+    virtual ~Component() = default;
+
+    virtual void onCreate() {}        // the instant the object is instantiated
+    virtual void onStart() {}         // once, before the first frame or physics step
+    virtual void onFrame() {}         // every frame
+    virtual void onPhysicsStep() {}   // every physics step
+    virtual void onCollisionEnter(const Collision&) {}
+    virtual void onCollisionStay(const Collision&) {}
+    virtual void onCollisionExit(const Collision&) {}
+    virtual void onTriggerEnter(Collider&) {}
+    virtual void onTriggerStay(Collider&) {}
+    virtual void onTriggerExit(Collider&) {}
+    virtual void onDestroy() {}
+
+    bool enabled = true;
+
+    GameObject& gameObject() const { return *owner; }
+    Transform& transform() const { return owner->transform; }
+    Engine& engine() const { return owner->engine(); }
+
+    // Starts a timed sequence owned by this component; it runs at once until its first wait.
+    void startSequence(Sequence seq);
+
+    bool started() const { return hasStarted; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* owner = nullptr;
+    bool hasStarted = false;
+};
+
+}  // namespace dr

@@ -1,0 +1,161 @@
+#pragma once
+// Rigid bodies, colliders and contacts. Bullet lives behind this header, in platform/physics/.
+//
+// A collider without a rigid body is static (it may still be moved by code: the physics
+// follows its transform before every step). A collider with a rigid body on the same
+// object moves with it. Setting an object's position moves its body at once and keeps
+// its velocity. Contacts are reported after each step to every component of both objects.
+#include "platform/object.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace dr {
+
+class PhysicsWorld;
+class Terrain;
+
+enum class ForceMode {
+    Force,           // continuous: integrated over the step, divided by the mass
+    Impulse,         // instant change of momentum
+    VelocityChange,  // instant change of velocity, ignoring mass
+    Acceleration,    // continuous, ignoring mass
+};
+
+struct Constraints {
+    bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
+    bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
+};
+
+class Rigidbody : public Component {
+public:
+    float mass = 1;
+    float drag = 0;         // linear damping per second
+    float angularDrag = 0.05f;
+    bool useGravity = true;
+    bool isKinematic = false;
+    bool continuousCollision = false;  // swept tests for fast bodies
+    Constraints constraints;
+    float friction = 0.6f;
+    float restitution = 0;
+
+    Vec3 velocity() const;
+    void setVelocity(Vec3 v);
+    Vec3 angularVelocity() const;  // radians per second, world axes
+    void setAngularVelocity(Vec3 w);
+    void addForce(Vec3 f, ForceMode mode = ForceMode::Force);
+    void addTorque(Vec3 t, ForceMode mode = ForceMode::Force);  // world axes
+
+    void onCreate() override;
+    void onDestroy() override;
+
+    // For the physics module only.
+    void* handle = nullptr;
+};
+
+class Collider : public Component {
+public:
+    bool isTrigger = false;
+    Vec3 center{0};  // in the object's own frame
+    float friction = -1;  // -1: the body's value
+
+    Rigidbody* attachedRigidbody() const;
+    const std::string& tag() const { return gameObject().tag; }
+
+    void onCreate() override;
+    void onDestroy() override;
+
+    void* handle = nullptr;
+};
+
+class BoxCollider : public Collider {
+public:
+    Vec3 size{1};
+};
+
+class SphereCollider : public Collider {
+public:
+    float radius = 0.5f;
+};
+
+// Axis 0 = x, 1 = y, 2 = z; height includes the two caps.
+class CapsuleCollider : public Collider {
+public:
+    float radius = 0.5f;
+    float height = 2;
+    int direction = 1;
+};
+
+// A drum: a cylinder about its axis (0 = x, 1 = y, 2 = z).
+class CylinderCollider : public Collider {
+public:
+    float radius = 0.5f;
+    float height = 1;
+    int direction = 2;
+};
+
+// The collider of the Terrain on the same object; follows every height write.
+class TerrainCollider : public Collider {};
+
+struct ContactPoint {
+    Vec3 point{0};
+    Vec3 normal{0};  // pointing from the other collider towards this one
+    float separation = 0;
+};
+
+// A solid contact as one side sees it: `collider` and `gameObject` are the other side.
+struct Collision {
+    Collider* collider = nullptr;
+    GameObject* gameObject = nullptr;
+    Vec3 relativeVelocity{0};
+    std::vector<ContactPoint> contacts;
+    const std::string& tag() const { return gameObject->tag; }
+};
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    Vec3 point{0};
+    Vec3 normal{0};
+    float distance = 0;
+};
+
+// The engine's physics. One per engine; created by the physics module.
+class PhysicsWorld {
+public:
+    virtual ~PhysicsWorld() = default;
+    virtual void setGravity(Vec3 g) = 0;
+    virtual Vec3 gravity() const = 0;
+    // One fixed step: follow moved transforms, simulate, write poses back, find contacts.
+    virtual void step(float dt) = 0;
+    // Reports the contacts found by the last step (triggers first, then solid contacts).
+    virtual void dispatchContacts() = 0;
+    virtual bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers = false) = 0;
+    // Pose of a body at the previous and the last step, for drawing between steps.
+    virtual bool interpolatedPose(const GameObject& o, float alpha, Vec3& position, Quat& rotation) const = 0;
+    virtual int bodyCount() const = 0;
+
+    // Called by components.
+    virtual void addRigidbody(Rigidbody& rb) = 0;
+    virtual void removeRigidbody(Rigidbody& rb) = 0;
+    virtual void addCollider(Collider& c) = 0;
+    virtual void removeCollider(Collider& c) = 0;
+    virtual void terrainChanged(Terrain& t) = 0;
+};
+
+std::unique_ptr<PhysicsWorld> createPhysicsWorld(Engine& engine);
+
+// Keeps a walking character on the terrain surface and holds its yaw angle (degrees).
+class GroundFitter : public Component {
+public:
+    float heightOffset = 0;  // the character's feet above its origin
+    float yaw() const { return yawDegrees; }
+    void setYaw(float degrees);
+    void onStart() override;
+    void onPhysicsStep() override;
+
+private:
+    float yawDegrees = 0;
+    void fit();
+};
+
+}  // namespace dr

@@ -1,0 +1,90 @@
+#pragma once
+// Terrain: a height field with painted texture layers, and neighbour links.
+//
+// The height field is resolution x resolution samples addressed [row, column]: the row
+// runs along z (row 0 at the minimum-z edge), the column along x. Heights are normalised
+// 0..1 of the height scale. The terrain's object sits at its minimum-x, minimum-z corner.
+#include "platform/object.hpp"
+#include "platform/render.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace dr {
+
+struct TerrainLayer {
+    std::shared_ptr<Texture> texture;
+    Vec2 tileSize{10, 10};  // world units one texture repeat covers
+};
+
+class TerrainData {
+public:
+    TerrainData();
+
+    int heightmapResolution() const { return resolution; }
+    // Resizes the field (all heights 0).
+    void setHeightmapResolution(int samples);
+    // x length, height scale, z width.
+    Vec3 size() const { return terrainSize; }
+    void setSize(Vec3 s);
+
+    // Normalised heights of a rectangle, h rows by w columns, row-major: [r * w + c] is
+    // sample (row yBase + r, column xBase + c).
+    std::vector<float> getHeights(int xBase, int yBase, int w, int h) const;
+    void setHeights(int xBase, int yBase, int w, int h, const std::vector<float>& values);
+    float normalizedHeight(int column, int row) const;
+    // Height in world units at sample (x = column, y = row).
+    float getHeight(int x, int y) const;
+    // Interpolated height in world units at a point given in terrain-local x, z.
+    float interpolatedHeight(float localX, float localZ) const;
+
+    int alphamapWidth() const { return alphaW; }
+    int alphamapHeight() const { return alphaH; }
+    int alphamapLayers() const { return int(layers.size()); }
+    void setAlphamapResolution(int width, int height);
+    // Weights [r * w * L + c * L + layer] for a rectangle of h rows by w columns.
+    std::vector<float> getAlphamaps(int x, int y, int w, int h) const;
+    void setAlphamaps(int x, int y, int w, int h, const std::vector<float>& values);
+    float alpha(int row, int column, int layer) const;
+
+    std::vector<TerrainLayer> layers;
+    void setLayers(std::vector<TerrainLayer> l);
+
+    // Counts every change, so colliders and drawing know when to rebuild.
+    unsigned heightVersion() const { return heightsVersion; }
+    unsigned alphaVersion() const { return alphasVersion; }
+
+private:
+    int resolution = 257;
+    Vec3 terrainSize{2000, 100, 2000};
+    std::vector<float> heights;
+    int alphaW = 0, alphaH = 0;
+    std::vector<float> alphas;
+    unsigned heightsVersion = 1, alphasVersion = 1;
+};
+
+class Terrain : public Component {
+public:
+    // Each tile has its own data: shaping a new tile never reshapes a live one.
+    std::shared_ptr<TerrainData> terrainData = std::make_shared<TerrainData>();
+
+    // Height above the terrain's base at a world (x, z) point; 0 outside the terrain.
+    float sampleHeight(Vec3 worldPosition) const;
+    Vec3 getPosition() const { return transform().position(); }
+
+    bool allowAutoConnect = false;
+    // Neighbours on the four sides: left (-x), top (+z), right (+x), bottom (-z).
+    void setNeighbors(Terrain* left, Terrain* top, Terrain* right, Terrain* bottom);
+    Ref<Terrain> leftNeighbor, topNeighbor, rightNeighbor, bottomNeighbor;
+
+    // Tells the collider and the renderer that the heights changed.
+    void heightsChanged();
+
+    void onCreate() override;
+    void onDestroy() override;
+};
+
+// The scene's active terrain: the first active terrain, or none.
+Terrain* activeTerrain(Engine& e);
+
+}  // namespace dr

@@ -1,0 +1,82 @@
+#include "platform/ui.hpp"
+
+#include "platform/engine.hpp"
+
+#include <algorithm>
+
+namespace dr {
+
+float canvasScale(const Engine& e) {
+    return std::min(float(e.input.screenWidth()) / kReferenceWidth, float(e.input.screenHeight()) / kReferenceHeight);
+}
+
+namespace {
+struct Frame {
+    Vec2 min, max, scale;
+};
+
+Frame frameOf(const RectTransform& r) {
+    Frame parent;
+    const Transform* pt = r.transform().parent();
+    const RectTransform* pr = pt ? pt->gameObject().getComponent<RectTransform>() : nullptr;
+    if (pr) {
+        parent = frameOf(*pr);
+    } else {
+        float s = canvasScale(r.engine());
+        if (s <= 0) s = 1;
+        parent = {Vec2{0}, Vec2{float(r.engine().input.screenWidth()) / s, float(r.engine().input.screenHeight()) / s},
+                  Vec2{1}};
+    }
+    Vec2 local = Vec2(r.transform().localScale);
+    Vec2 scale = parent.scale * local;
+    Vec2 size = r.size * scale;
+    Vec2 anchorPoint = parent.min + r.anchor * (parent.max - parent.min);
+    Vec2 pivotPoint = anchorPoint + r.position * parent.scale;
+    Vec2 mn = pivotPoint - r.pivot * size;
+    return {mn, mn + size, scale};
+}
+}  // namespace
+
+void RectTransform::canvasRect(Vec2& outMin, Vec2& outMax) const {
+    Frame f = frameOf(*this);
+    outMin = glm::min(f.min, f.max);
+    outMax = glm::max(f.min, f.max);
+}
+
+ScreenRect RectTransform::screenRect() const {
+    Vec2 mn, mx;
+    canvasRect(mn, mx);
+    float s = canvasScale(engine());
+    return {mn * s, mx * s};
+}
+
+Vec3 RectTransform::worldCenter() const {
+    Vec2 c = screenRect().center();
+    return {c.x, c.y, 0};
+}
+
+void Button::press() {
+    if (!interactable) return;
+    pressedAt = engine().time.realtimeSinceStartup();
+    auto copy = actions;
+    for (auto& a : copy)
+        if (a.call) a.call();
+}
+
+bool Button::hasOperation(const std::string& operation, const std::string& argument) const {
+    return std::any_of(actions.begin(), actions.end(), [&](const Action& a) {
+        return a.operation == operation && (argument.empty() || a.argument == argument);
+    });
+}
+
+bool isOnScreen(const GameObject& o) {
+    if (!o.activeInHierarchy()) return false;
+    for (const Transform* t = &o.transform; t; t = t->parent()) {
+        if (t->localScale.x == 0 || t->localScale.y == 0) return false;
+        for (auto* c : t->gameObject().getComponents<Canvas>())
+            if (!c->enabled) return false;
+    }
+    return true;
+}
+
+}  // namespace dr

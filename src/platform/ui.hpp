@@ -1,0 +1,108 @@
+#pragma once
+// The user interface: screen layers, rectangles, labels, images and buttons.
+//
+// Layout is in canvas units on a 1920 x 1080 reference. The canvas is scaled by
+// min(screen width / 1920, screen height / 1080), so its size in canvas units follows
+// the screen's aspect and anchored rectangles stick to their edges.
+#include "platform/object.hpp"
+#include "platform/render.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dr {
+
+constexpr float kReferenceWidth = 1920;
+constexpr float kReferenceHeight = 1080;
+
+// A screen layer: shown while enabled. Hiding a layer does not deactivate its objects.
+class Canvas : public Component {
+public:
+    int sortingOrder = 0;
+};
+
+struct ScreenRect {
+    Vec2 min{0}, max{0};  // pixels, origin bottom-left
+    Vec2 center() const { return (min + max) * 0.5f; }
+    bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+};
+
+// A rectangle placed inside its parent's rectangle (or the canvas): `anchor` is a point of
+// the parent (0..1 each way), `position` the offset of the rectangle's `pivot` from it.
+class RectTransform : public Component {
+public:
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 position{0};  // canvas units
+    Vec2 size{100, 100};  // canvas units, before the object's scale
+
+    // Rectangle in canvas units, with the scale of this object and its parents applied.
+    void canvasRect(Vec2& outMin, Vec2& outMax) const;
+    ScreenRect screenRect() const;
+    // Centre of the rectangle in world (screen-pixel) space: the overlay's world is the screen.
+    Vec3 worldCenter() const;
+    void setScale(Vec3 s) { transform().localScale = s; }
+};
+
+// Canvas units to pixels for the engine's current screen.
+float canvasScale(const Engine& e);
+
+enum class TextAlign { Left, Center, Right };
+
+class Text : public Component {
+public:
+    std::string text;
+    float fontSize = 48;  // canvas units
+    Color color{1, 1, 1, 1};
+    TextAlign align = TextAlign::Center;
+    bool bold = false;
+};
+
+enum class FillMethod { None, Horizontal, Vertical, Radial };
+
+class Image : public Component {
+public:
+    Color color{1, 1, 1, 1};
+    std::shared_ptr<Texture> sprite;  // none: a plain rounded panel in `color`
+    std::string icon;                 // a drawn symbol ("blood", "heart", "bolt", "ammo", "arrow", ...)
+    FillMethod fill = FillMethod::None;
+    float fillAmount = 1;
+    float cornerRadius = 12;
+};
+
+// A pressable button. Its press actions are bound by operation name, `Component.Operation`,
+// with at most one argument, so a script can press the same button by that name.
+class Button : public Component {
+public:
+    struct Action {
+        std::string operation;  // "GarageManager.UpgradeMainRoller"
+        std::string argument;   // the bound argument as text, empty when none
+        std::function<void()> call;
+    };
+    bool interactable = true;
+    // The name of the virtual button it also reports as ("LeftMove", "BoostButton", ...).
+    std::string virtualButton;
+    std::vector<Action> actions;
+
+    void bind(std::string operation, std::function<void()> call, std::string argument = {}) {
+        actions.push_back({std::move(operation), std::move(argument), std::move(call)});
+    }
+    void addListener(std::string operation, std::function<void()> call) { bind(std::move(operation), std::move(call)); }
+    // Runs every bound action (a click). Does nothing when not interactable.
+    void press();
+    bool hasOperation(const std::string& operation, const std::string& argument = {}) const;
+    double lastPressed() const { return pressedAt; }
+    // Drawn pressed while a finger holds it.
+    bool held = false;
+
+private:
+    double pressedAt = -1;
+};
+
+// True when a person could see the object: it is active in the hierarchy, every screen
+// layer above it is enabled, and no scale on the way is zero.
+bool isOnScreen(const GameObject& o);
+
+}  // namespace dr
