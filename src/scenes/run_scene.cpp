@@ -1,0 +1,14 @@
+#include "scenes/run_scene.hpp"
+
+#include "scenes/persistent_objects.hpp"
+
+const char* runSceneName(RunLevel level) { return level == RunLevel::Forest ? "InfiniteRoll" : "InfiniteRoll01"; }
+
+void buildRunScene(dr::Engine& engine, RunLevel level) {
+    RunContext ctx{engine, level};
+    buildPersistentObjects(engine);
+    buildRunWorld(ctx);
+    buildRunVehicle(ctx);
+    buildRunHud(ctx);
+    buildRunTutorial(ctx);
+}
