@@ -1,0 +1,38 @@
+#include "core/player_save_data.hpp"
+
+#include "core/player_data.hpp"
+
+PlayerSaveData::PlayerSaveData(const PlayerData& playerData)
+    : totalCoinsValue(playerData.totalCoinsValue),
+      bestScoreValueLv1(playerData.bestScoreValueLV1),
+      bestScoreValueLv2(playerData.bestScoreValueLV2),
+      bestScoreValueLv3(playerData.bestScoreValueLV3),
+      bestScoreValueLv4(playerData.bestScoreValueLV4),
+      bestScoreValueLv5(playerData.bestScoreValueLV5),
+      bestScoreValueLv6(playerData.bestScoreValueLV6),
+      bestScoreValueLv7(playerData.bestScoreValueLV7),
+      bestScoreValueLv8(playerData.bestScoreValueLV8),
+      bestScoreValueLv9(playerData.bestScoreValueLV9),
+      bestScoreValueLv10(playerData.bestScoreValueLV10),
+      lvl2Unlocked(playerData.LV2Unllocked),
+      lvl3Unlocked(playerData.LV3Unllocked),
+      lvl4Unlocked(playerData.LV4Unllocked),
+      lvl5Unlocked(playerData.LV5Unllocked),
+      lvl6Unlocked(playerData.LV6Unllocked),
+      lvl7Unlocked(playerData.LV7Unllocked),
+      lvl8Unlocked(playerData.LV8Unllocked),
+      lvl9Unlocked(playerData.LV9Unllocked),
+      lvl10Unlocked(playerData.LV10Unllocked),
+      mainoRollerLevel(playerData.mainoRollerLevel),
+      rotatingEdgesLevel(playerData.rotatingEdgesLevel),
+      boosterLevel(playerData.boosterLevel),
+      mainWeaponLevel(playerData.mainWeaponLevel),
+      MRPrice(playerData.MRPrice),
+      REPrice(playerData.REPrice),
+      boosterPrice(playerData.boosterPrice),
+      mainWeaponPrice(playerData.mainWeaponPrice),
+      loginTimes(playerData.loginTimes),
+      controlType(playerData.controlType),
+      cameraLocationID(playerData.cameraLocationID),
+      activateTutorial(playerData.activateTutorial),
+      rateDontAsk(playerData.rateDontAsk) {}
