@@ -1,0 +1,82 @@
+#pragma once
+// A headless engine with its persistent data folder in a fresh temporary folder, and
+// helpers to start and restart the game around it.
+#include "core/player_data.hpp"
+#include "core/saving_data_system.hpp"
+#include "platform/engine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace coretest {
+
+namespace fs = std::filesystem;
+
+class CoreTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir = fs::path(testing::TempDir()) / ("drumroll_core_" + std::to_string(::getpid())) / name;
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        restartEngine();
+    }
+    void TearDown() override {
+        engine.reset();
+        fs::remove_all(dir);
+    }
+
+    // A new game start: a fresh engine on the same data folder.
+    void restartEngine() {
+        engine.reset();
+        engine = std::make_unique<dr::Engine>();
+        engine->persistentDataPath = dir.string();
+        engine->log.setCapture(true);
+        engine->log.setEcho([](const dr::LogEntry&) {});
+    }
+
+    // The "PlayerData" object as a game start makes it, started by one frame.
+    PlayerData& startPlayerData() {
+        dr::GameObject& o = engine->spawn("PlayerData", [](dr::GameObject& g) { g.addComponent<PlayerData>(); });
+        engine->frames(1);
+        return *o.getComponent<PlayerData>();
+    }
+
+    std::string savePath() const { return (dir / "playerData.data").string(); }
+
+    bool logged(dr::LogLevel level, const std::string& text) const {
+        for (const auto& entry : engine->log.entries())
+            if (entry.level == level && entry.text == text) return true;
+        return false;
+    }
+    bool loggedAtLevel(dr::LogLevel level) const {
+        for (const auto& entry : engine->log.entries())
+            if (entry.level == level) return true;
+        return false;
+    }
+
+    static std::vector<uint8_t> readBytes(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void writeBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    fs::path dir;
+    std::unique_ptr<dr::Engine> engine;
+};
+
+}  // namespace coretest

@@ -1,0 +1,124 @@
+// Writing and reading the save file in the persistent data folder.
+#include "core/saving_data_system.hpp"
+
+#include "core/core_fixture.hpp"
+#include "core/save_codec.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using coretest::CoreTest;
+using dr::LogLevel;
+namespace fs = std::filesystem;
+
+class SavingDataSystemTest : public CoreTest {};
+
+TEST_F(SavingDataSystemTest, NoFileLogsWhereItLookedAndGivesNothing) {
+    EXPECT_FALSE(SavingDataSystem::LoadPlayerData(*engine));
+    EXPECT_TRUE(logged(LogLevel::Error, "Save file not found in: " + dir.string() + "/playerData.data"));
+}
+
+TEST_F(SavingDataSystemTest, SaveWritesTheWholeRecordAndLoadReadsItBack) {
+    PlayerData pd;
+    pd.totalCoinsValue = 1234;
+    pd.bestScoreValueLV1 = 99.5f;
+    pd.bestScoreValueLV7 = 3.25f;
+    pd.LV2Unllocked = true;
+    pd.LV9Unllocked = true;
+    pd.boosterLevel = 15;
+    pd.REPrice = 61.5f;
+    pd.cameraLocationID = 1;
+    pd.activateTutorial = false;
+    ASSERT_TRUE(SavingDataSystem::SavePlayerData(*engine, pd));
+
+    const auto bytes = readBytes(savePath());
+    EXPECT_EQ(bytes.size(), 774u);
+    EXPECT_EQ(bytes, encodeSave(PlayerSaveData(pd), "Drumroll"));
+    EXPECT_FALSE(fs::exists(savePath() + ".tmp"));
+    EXPECT_FALSE(loggedAtLevel(LogLevel::Error));
+
+    auto back = SavingDataSystem::LoadPlayerData(*engine);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, PlayerSaveData(pd));
+    EXPECT_EQ(back->bestScoreValueLv7, 3.25f);
+    EXPECT_TRUE(back->lvl9Unlocked);
+    EXPECT_TRUE(logged(LogLevel::Info, "file found at: " + savePath()));
+}
+
+TEST_F(SavingDataSystemTest, SaveCreatesAMissingDataFolder) {
+    engine->persistentDataPath = (dir / "not" / "yet").string();
+    ASSERT_TRUE(SavingDataSystem::SavePlayerData(*engine, PlayerData{}));
+    EXPECT_EQ(readBytes(dir / "not" / "yet" / "playerData.data").size(), 774u);
+}
+
+TEST_F(SavingDataSystemTest, FailedSaveKeepsThePreviousFile) {
+    PlayerData old;
+    old.totalCoinsValue = 77;
+    ASSERT_TRUE(SavingDataSystem::SavePlayerData(*engine, old));
+    const auto before = readBytes(savePath());
+
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+        std::function<void()> mendIt;
+    };
+    const std::string temp = savePath() + ".tmp";
+    const Case cases[] = {
+        {"temporary file cannot be made", [&] { fs::create_directory(temp); }, [&] { fs::remove(temp); }},
+        {"data folder is unset", [&] { engine->persistentDataPath.clear(); },
+         [&] { engine->persistentDataPath = dir.string(); }},
+    };
+    PlayerData newer;
+    newer.totalCoinsValue = 88;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine->log.clear();
+        c.breakIt();
+        EXPECT_FALSE(SavingDataSystem::SavePlayerData(*engine, newer));
+        c.mendIt();
+        EXPECT_TRUE(loggedAtLevel(LogLevel::Error));
+        EXPECT_EQ(readBytes(savePath()), before);
+        EXPECT_FALSE(fs::exists(temp));
+    }
+}
+
+TEST_F(SavingDataSystemTest, SaveThatCannotReplaceTheFileRemovesItsTemporary) {
+    // A folder where the file should be: the rename fails after the temporary is written.
+    fs::create_directories(dir / "playerData.data" / "inside");
+    EXPECT_FALSE(SavingDataSystem::SavePlayerData(*engine, PlayerData{}));
+    EXPECT_TRUE(loggedAtLevel(LogLevel::Error));
+    EXPECT_TRUE(fs::is_directory(dir / "playerData.data" / "inside"));
+    EXPECT_FALSE(fs::exists(savePath() + ".tmp"));
+}
+
+TEST_F(SavingDataSystemTest, SaveUnderARegularFileFails) {
+    writeBytes(dir / "plain", {1, 2, 3});
+    engine->persistentDataPath = (dir / "plain" / "data").string();
+    EXPECT_FALSE(SavingDataSystem::SavePlayerData(*engine, PlayerData{}));
+    EXPECT_TRUE(loggedAtLevel(LogLevel::Error));
+    EXPECT_EQ(readBytes(dir / "plain"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(SavingDataSystemTest, UnreadableFilesGiveNothingWithoutTheNotFoundMessage) {
+    const auto good = encodeSave(PlayerSaveData{}, "Drumroll");
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"cut short", std::vector<uint8_t>(good.begin(), good.begin() + 400)},
+        {"far too large", std::vector<uint8_t>(SavingDataSystem::kMaxFileSize + 1, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine->log.clear();
+        writeBytes(savePath(), c.bytes);
+        EXPECT_FALSE(SavingDataSystem::LoadPlayerData(*engine));
+        EXPECT_TRUE(logged(LogLevel::Info, "file found at: " + savePath()));
+        EXPECT_FALSE(engine->log.contains("Save file not found in: " + savePath()));
+    }
+}
+
+}  // namespace
