@@ -41,6 +41,10 @@ std::string helpText();
 // The per-user data folder: $XDG_DATA_HOME/drumroll or ~/.local/share/drumroll.
 std::string defaultDataDir();
 
-int runMain(int argc, char** argv);
+// Runs the game in a window; returns the exit status, or -1 with a reason when no window
+// can be had (the caller then plays headless).
+using WindowRunner = int (*)(const Options& options, std::string& whyNot);
+
+int runMain(int argc, char** argv, WindowRunner window);
 
 }  // namespace dr::app

@@ -1,0 +1,414 @@
+// The engine model, ticked by hand: lifecycle order, physics stepping, timed sequences,
+// destruction, scene loads and input edges.
+#include "platform/engine.hpp"
+#include "platform/scheduler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace dr;
+
+namespace {
+
+// Writes every hook it sees into a shared journal.
+struct Journal {
+    std::vector<std::string> lines;
+    void add(const std::string& s) { lines.push_back(s); }
+    int countOf(const std::string& s) const { return int(std::count(lines.begin(), lines.end(), s)); }
+    int indexOf(const std::string& s) const {
+        auto it = std::find(lines.begin(), lines.end(), s);
+        return it == lines.end() ? -1 : int(it - lines.begin());
+    }
+};
+
+struct Recorder : Component {
+    Journal* journal = nullptr;
+    std::string id;
+    std::function<void(Recorder&)> onFrameDo;
+    void onCreate() override { journal->add(id + ".create"); }
+    void onStart() override { journal->add(id + ".start"); }
+    void onPhysicsStep() override { journal->add(id + ".step"); }
+    void onFrame() override {
+        journal->add(id + ".frame");
+        if (onFrameDo) {
+            auto f = onFrameDo;
+            onFrameDo = nullptr;
+            f(*this);
+        }
+    }
+    void onDestroy() override { journal->add(id + ".destroy"); }
+};
+
+GameObject& recorder(Engine& e, Journal& j, const std::string& id) {
+    return e.spawn(id, [&](GameObject& o) {
+        auto& r = o.addComponent<Recorder>();
+        r.journal = &j;
+        r.id = id;
+    });
+}
+
+struct StepCounter : Component {
+    int steps = 0;
+    void onPhysicsStep() override { ++steps; }
+};
+
+}  // namespace
+
+TEST(EngineLifecycle, StartUpsRunInInstantiationOrderBeforeTheFirstStepAndFrame) {
+    Engine e;
+    Journal j;
+    recorder(e, j, "a");
+    recorder(e, j, "b");
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a.create", "b.create"}));
+    e.frame(1.0 / 60);
+    ASSERT_GE(j.lines.size(), 4u);
+    EXPECT_EQ(j.lines[2], "a.start");
+    EXPECT_EQ(j.lines[3], "b.start");
+}
+
+TEST(EngineLifecycle, ObjectMadeDuringAFrameStartsBeforeItIsFirstSteppedOrUpdated) {
+    Engine e;
+    Journal j;
+    auto& maker = recorder(e, j, "maker");
+    maker.getComponent<Recorder>()->onFrameDo = [&](Recorder&) { recorder(e, j, "late"); };
+    e.frame(1.0 / 60);  // maker makes "late" in its frame update
+    e.frames(5, 1.0 / 60);
+    int start = j.indexOf("late.start");
+    ASSERT_GE(start, 0);
+    EXPECT_LT(start, j.indexOf("late.step"));
+    EXPECT_LT(start, j.indexOf("late.frame"));
+    EXPECT_EQ(j.countOf("late.start"), 1);
+}
+
+TEST(EngineLifecycle, SceneObjectsAreAllCreatedBeforeAnyCreationHookRuns) {
+    Engine e;
+    Journal j;
+    bool sawPartner = false;
+    struct Looker : Component {
+        bool* saw;
+        void onCreate() override { *saw = engine().find("partner") != nullptr; }
+    };
+    e.setBuildList({{"S", [&](Engine& en) {
+                         en.spawn("looker", [&](GameObject& o) { o.addComponent<Looker>().saw = &sawPartner; });
+                         en.spawn("partner", {});
+                     }}});
+    e.loadSceneNow("S");
+    EXPECT_TRUE(sawPartner);
+    EXPECT_EQ(e.activeSceneName(), "S");
+}
+
+struct StepCase {
+    double frameTime;
+    float timeScale;
+    int frames;
+    int expectedSteps;
+};
+
+class PhysicsStepping : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(PhysicsStepping, StepsPerFrameFollowTheClampedScaledFrameTime) {
+    const StepCase c = GetParam();
+    Engine e;
+    auto& o = e.spawn("counter", [](GameObject& g) { g.addComponent<StepCounter>(); });
+    e.time.setTimeScale(c.timeScale);
+    e.frames(c.frames, c.frameTime);
+    EXPECT_EQ(o.getComponent<StepCounter>()->steps, c.expectedSteps);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameTimesAndScales, PhysicsStepping,
+                         ::testing::Values(StepCase{1.0 / 60, 1, 60, 50},    // one second at 60 fps
+                                           StepCase{1.0 / 30, 1, 30, 50},    // one second at 30 fps
+                                           StepCase{1.0 / 3, 1, 1, 16},      // the longest frame
+                                           StepCase{2.0, 1, 1, 16},          // clamped to 1/3 s
+                                           StepCase{1.0 / 60, 0, 120, 0},    // frozen
+                                           StepCase{1.0 / 60, 0.5f, 60, 25}  // slow motion
+                                           ));
+
+TEST(EngineTime, GameTimeWaitsStopWhilePausedAndRealTimeWaitsDoNot) {
+    Engine e;
+    int gameDone = 0, realDone = 0;
+    struct Waiter : Component {
+        int *game, *real;
+        Sequence gameWait() {
+            co_await waitGameSeconds(0.5);
+            ++*game;
+        }
+        Sequence realWait() {
+            co_await waitRealSeconds(0.5);
+            ++*real;
+        }
+        void onStart() override {
+            startSequence(gameWait());
+            startSequence(realWait());
+        }
+    };
+    e.spawn("w", [&](GameObject& o) {
+        auto& w = o.addComponent<Waiter>();
+        w.game = &gameDone;
+        w.real = &realDone;
+    });
+    e.time.setTimeScale(0);
+    e.seconds(1.0);
+    EXPECT_EQ(gameDone, 0);
+    EXPECT_EQ(realDone, 1);
+    e.time.setTimeScale(1);
+    e.seconds(0.6);
+    EXPECT_EQ(gameDone, 1);
+}
+
+TEST(EngineTime, EndOfFrameResumesAfterFrameUpdatesAndNextFrameWaits) {
+    Engine e;
+    Journal j;
+    struct Seq : Component {
+        Journal* j;
+        Sequence eof() {
+            co_await endOfFrame();
+            j->add("eof");
+        }
+        Sequence next() {
+            co_await nextFrame();
+            j->add("next");
+        }
+        void onStart() override {
+            startSequence(eof());
+            startSequence(next());
+        }
+        void onFrame() override { j->add("frame" + std::to_string(engine().time.frameCount())); }
+    };
+    e.spawn("s", [&](GameObject& o) { o.addComponent<Seq>().j = &j; });
+    e.frames(2);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"frame0", "eof", "frame1", "next"}));
+}
+
+TEST(EngineTime, SequenceRunsAtOnceUntilItsFirstWait) {
+    Engine e;
+    int steps = 0;
+    struct Seq : Component {
+        int* steps;
+        Sequence run() {
+            ++*steps;
+            co_await waitGameSeconds(0.01);
+            ++*steps;
+        }
+    };
+    auto& o = e.spawn("s", [&](GameObject& g) { g.addComponent<Seq>().steps = &steps; });
+    auto* s = o.getComponent<Seq>();
+    s->startSequence(s->run());
+    EXPECT_EQ(steps, 1);
+    e.frame(1.0 / 60);
+    EXPECT_EQ(steps, 2);
+}
+
+TEST(EngineDestruction, RemovalWaitsForTheEndOfTheFrameAndDelaysCountGameTime) {
+    Engine e;
+    Journal j;
+    auto& now = recorder(e, j, "now");
+    recorder(e, j, "later");
+    e.frame(1.0 / 60);
+    e.destroy(now);
+    EXPECT_NE(e.find("now"), nullptr) << "still there until the frame ends";
+    e.frame(1.0 / 60);
+    EXPECT_EQ(e.find("now"), nullptr);
+    EXPECT_EQ(j.countOf("now.destroy"), 1);
+
+    e.destroy(e.find("later"), 0.5);
+    e.time.setTimeScale(0);
+    e.seconds(2.0);
+    EXPECT_NE(e.find("later"), nullptr) << "a paused game does not count down";
+    e.time.setTimeScale(1);
+    e.seconds(0.45);
+    EXPECT_NE(e.find("later"), nullptr);
+    e.seconds(0.1);
+    EXPECT_EQ(e.find("later"), nullptr);
+}
+
+TEST(EngineDestruction, SequencesDieWithTheirObjectAndReferencesEmpty) {
+    Engine e;
+    int ticks = 0;
+    struct Ticker : Component {
+        int* ticks;
+        Sequence run() {
+            for (;;) {
+                ++*ticks;
+                co_await nextFrame();
+            }
+        }
+        void onStart() override { startSequence(run()); }
+    };
+    auto& o = e.spawn("t", [&](GameObject& g) { g.addComponent<Ticker>().ticks = &ticks; });
+    Ref<GameObject> ref(&o);
+    e.frames(3);
+    e.destroy(o);
+    e.frame(1.0 / 60);
+    int atRemoval = ticks;
+    e.frames(5);
+    EXPECT_EQ(ticks, atRemoval);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(e.scheduler().running(), 0u);
+}
+
+namespace {
+struct Singleton : Component {
+    static inline Ref<Singleton> instance;
+    int value = 0;
+    bool started = false;
+    void onCreate() override {
+        if (!instance) {
+            instance = this;
+            engine().dontDestroyOnLoad(gameObject());
+        } else if (instance.get() != this) {
+            engine().destroy(gameObject());
+        }
+    }
+    void onStart() override { started = true; }
+};
+}  // namespace
+
+TEST(EngineScenes, PersistentObjectsSurviveLoadsAndASecondCopyGivesWay) {
+    Engine e;
+    Singleton::instance.reset();
+    std::vector<Singleton*> made;
+    auto scene = [&](Engine& en) {
+        en.spawn("Keeper", [&](GameObject& o) { made.push_back(&o.addComponent<Singleton>()); });
+        en.spawn("Local", {});
+    };
+    e.setBuildList({{"A", scene}, {"B", scene}});
+    e.loadSceneNow("A");
+    e.frame(1.0 / 60);
+    Singleton::instance->value = 7;
+    e.loadScene("B");
+    EXPECT_EQ(e.activeSceneName(), "A") << "a load takes effect at the end of the frame";
+    e.frame(1.0 / 60);
+    EXPECT_EQ(e.activeSceneName(), "B");
+    e.frame(1.0 / 60);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(e.findAllWithTag("Untagged").size(), 2u) << "one keeper, one new local object";
+    EXPECT_EQ(Singleton::instance->value, 7);
+    EXPECT_EQ(e.find("Keeper")->getComponent<Singleton>(), Singleton::instance.get());
+    EXPECT_TRUE(Singleton::instance->started);
+    Singleton::instance.reset();
+}
+
+TEST(EngineScenes, LoadByIndexAndUnknownScenesAreLogged) {
+    Engine e;
+    e.log.setCapture(true);
+    e.setBuildList({{"MainMenu", [](Engine&) {}}, {"X", [](Engine&) {}}, {"Garage", [](Engine&) {}}});
+    e.loadScene(2);
+    e.frame(1.0 / 60);
+    EXPECT_EQ(e.activeSceneName(), "Garage");
+    e.loadScene("Nowhere");
+    e.loadScene(9);
+    e.frame(1.0 / 60);
+    EXPECT_EQ(e.activeSceneName(), "Garage");
+    EXPECT_EQ(e.log.entries().size(), 2u);
+}
+
+namespace {
+struct EdgeReader : Component {
+    int stepDowns = 0, frameDowns = 0, buttonStepDowns = 0, buttonStepUps = 0;
+    void onPhysicsStep() override {
+        stepDowns += engine().input.getKeyDown(Key::A);
+        buttonStepDowns += engine().input.getButtonDown("LeftMove");
+        buttonStepUps += engine().input.getButtonUp("LeftMove");
+    }
+    void onFrame() override { frameDowns += engine().input.getKeyDown(Key::A); }
+};
+
+int stepsIn(Engine& e, StepCounter& c, double dt) {
+    int before = c.steps;
+    e.frame(dt);
+    return c.steps - before;
+}
+}  // namespace
+
+TEST(EngineInput, AnEdgeInAFrameWithoutAPhysicsStepReachesTheNextStepExactlyOnce) {
+    Engine e;
+    auto& o = e.spawn("r", [](GameObject& g) {
+        g.addComponent<EdgeReader>();
+        g.addComponent<StepCounter>();
+    });
+    auto* r = o.getComponent<EdgeReader>();
+    auto* c = o.getComponent<StepCounter>();
+    // At 60 fps with 50 Hz steps one frame in six runs no step; 100 presses spread over
+    // three frames each land in such frames many times.
+    int pressFramesWithoutStep = 0;
+    for (int press = 0; press < 100; ++press) {
+        e.input.setKey(Key::A, true);
+        pressFramesWithoutStep += stepsIn(e, *c, 1.0 / 60) == 0;
+        e.input.setKey(Key::A, false);
+        e.frame(1.0 / 60);
+        e.frame(1.0 / 60);
+    }
+    EXPECT_GT(pressFramesWithoutStep, 5);
+    EXPECT_EQ(r->stepDowns, 100);
+    EXPECT_EQ(r->frameDowns, 100);
+}
+
+TEST(EngineInput, AFrameWithTwoStepsReportsTheEdgeToTheFirstOnly) {
+    Engine e;
+    auto& o = e.spawn("r", [](GameObject& g) { g.addComponent<EdgeReader>(); });
+    auto* r = o.getComponent<EdgeReader>();
+    e.input.setButton("LeftMove", true);
+    e.frame(0.05);  // two steps
+    e.input.setButton("LeftMove", false);
+    e.frame(0.05);
+    EXPECT_EQ(r->buttonStepDowns, 1);
+    EXPECT_EQ(r->buttonStepUps, 1);
+    EXPECT_FALSE(e.input.getButton("LeftMove"));
+}
+
+TEST(EngineInput, TouchPhasesFollowTheFinger) {
+    Engine e;
+    std::vector<TouchPhase> phases;
+    auto look = [&] {
+        e.input.beginFrame();
+        if (e.input.touchCount() == 1) phases.push_back(e.input.getTouch(0).phase);
+    };
+    e.input.touchDown(3, {10, 10});
+    look();
+    e.input.touchDown(3, {10, 10});
+    look();
+    e.input.touchDown(3, {40, 10});
+    look();
+    e.input.touchUp(3);
+    look();
+    look();
+    EXPECT_EQ(phases, (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Stationary, TouchPhase::Moved,
+                                              TouchPhase::Ended}));
+    EXPECT_EQ(e.input.touchCount(), 0);
+}
+
+TEST(EngineRandom, IntegersExcludeTheUpperBoundAndRealsStayWithinBoth) {
+    Random r(42);
+    std::vector<int> seen(3, 0);
+    for (int i = 0; i < 3000; ++i) {
+        int v = r.range(0, 3);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 3);
+        ++seen[std::size_t(v)];
+    }
+    for (int n : seen) EXPECT_GT(n, 800);
+    EXPECT_EQ(r.range(5, 5), 5);
+    for (int i = 0; i < 3000; ++i) {
+        float f = r.range(150.0f, 200.0f);
+        ASSERT_GE(f, 150.0f);
+        ASSERT_LE(f, 200.0f);
+    }
+    EXPECT_EQ(r.range(1.0f, 1.0f), 1.0f);
+    Random a(9), b(9);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(a.range(0, 1000000), b.range(0, 1000000));
+}
+
+TEST(EngineRandom, PerlinNoiseStaysInZeroToOneAndIsSmooth) {
+    float prev = perlinNoise(100.0f, 100.0f);
+    for (int i = 1; i < 2000; ++i) {
+        float v = perlinNoise(100.0f + float(i) * 0.01f, 100.0f + float(i) * 0.003f);
+        ASSERT_GE(v, 0.0f);
+        ASSERT_LE(v, 1.0f);
+        EXPECT_LT(std::fabs(v - prev), 0.05f);
+        prev = v;
+    }
+    EXPECT_NE(perlinNoise(0.3f, 0.7f), perlinNoise(5.3f, 2.7f));
+}
