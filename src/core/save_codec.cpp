@@ -1,7 +1,6 @@
 #include "core/save_codec.hpp"
 
 #include <bit>
-#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -16,22 +15,16 @@ enum RecordType : uint8_t {
     kBinaryLibrary = 0x0C,
 };
 
-enum BinaryType : uint8_t {
-    kBinaryPrimitive = 0,
-    kBinaryString = 1,
-    kBinaryObject = 2,
-    kBinarySystemClass = 3,
-    kBinaryClass = 4,
-    kBinaryObjectArray = 5,
-    kBinaryStringArray = 6,
-    kBinaryPrimitiveArray = 7,
-};
+// The member's binary type: its value is a bare primitive. Other kinds (strings, objects,
+// arrays) carry nested records, which a PlayerSaveData never holds.
+constexpr uint8_t kBinaryPrimitive = 0;
 
+// Primitive codes with a fixed width (char: one UTF-8 character). Decimal (5), null (17)
+// and string (18) are written as text or not at all; a member of those kinds ends the read.
 enum PrimitiveType : uint8_t {
     kBoolean = 1,
     kByte = 2,
     kChar = 3,
-    kDecimal = 5,
     kDouble = 6,
     kInt16 = 7,
     kInt32 = 8,
@@ -226,7 +219,6 @@ bool readClassRecord(Reader& in, bool withLibrary, int32_t rootId, bool libraryK
     std::vector<Member> members(static_cast<std::size_t>(memberCount));
     for (auto& m : members)
         if (!in.string(m.name)) return false;
-    // Only bare primitive values can be read; other kinds carry nested records.
     for (std::size_t i = 0; i < members.size(); ++i) {
         uint8_t binaryType = 0;
         if (!in.byte(binaryType) || binaryType != kBinaryPrimitive) return false;
