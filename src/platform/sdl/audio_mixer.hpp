@@ -1,5 +1,8 @@
 #pragma once
-// Plays the engine's audio sources through the SDL audio device.
+// Sound output: every playing AudioSource of the engine mixed on SDL's audio thread,
+// with click-free starts, stops and volume changes, seamless loops and a master limiter.
+#include <memory>
+
 namespace dr {
 class Engine;
 }
@@ -8,10 +11,17 @@ namespace dr::sdl {
 
 class AudioMixer {
 public:
+    AudioMixer();
+    // False when no audio device can be opened; the game then runs silent.
     bool open();
+    // Once a frame on the main thread: hands the mixer a snapshot of what plays.
     void update(Engine& e);
     void close();
     ~AudioMixer();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
 };
 
 }  // namespace dr::sdl

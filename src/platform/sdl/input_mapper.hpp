@@ -1,6 +1,9 @@
 #pragma once
-// Turns SDL events (touch, mouse, keys, gamepad) into the engine's input and UI button presses.
+// SDL events to engine input: touches and the mouse (with hits on the on-screen buttons),
+// the keyboard and a game controller.
 #include <SDL.h>
+
+#include <memory>
 
 namespace dr {
 class Engine;
@@ -10,8 +13,16 @@ namespace dr::sdl {
 
 class InputMapper {
 public:
+    InputMapper();
+    ~InputMapper();
+    // Window sizes in window coordinates and in drawable pixels (they differ on high-DPI).
     void handleEvent(const SDL_Event& ev, Engine& e, int windowW, int windowH, int drawableW, int drawableH);
+    // Once a frame, before the engine's frame.
     void beginFrame(Engine& e);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
 };
 
 }  // namespace dr::sdl

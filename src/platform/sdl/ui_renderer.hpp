@@ -1,8 +1,8 @@
 #pragma once
-// Draws the user interface over the 3D frame: every enabled Canvas, in sortingOrder.
-//
-// GL state: it sets what it needs and leaves the depth test off. The level previews on
-// the main menu's cards come from dr::sdl::previewTexture (platform/sdl/renderer.hpp).
+// The screen overlay: every enabled Canvas and its visible objects, drawn over the 3D frame
+// with rounded panels, sprites, drawn icons, filled bars, text and the named animations.
+#include <memory>
+
 namespace dr {
 class Engine;
 }
@@ -11,9 +11,17 @@ namespace dr::sdl {
 
 class UiRenderer {
 public:
+    UiRenderer();
+    // Needs the GL context current; false when the shaders cannot be built.
     bool init();
+    // Draws the canvases sorted by sortingOrder, then creation order, and the advertisement
+    // overlay on top. Sets its own GL state (blending on, depth test off).
     void draw(Engine& e, int drawableW, int drawableH);
     ~UiRenderer();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
 };
 
 }  // namespace dr::sdl
