@@ -86,6 +86,8 @@ Options:
 simulate:
   --runs N               runs in a row (default 1)
   --upgrades L           spend coins in the garage between runs, up to level L per line
+  --start-level L        every line starts at level L (prices as if bought)
+  (a simulation keeps its save in a scratch folder unless --data-dir is given)
 
 Controls: A / D or Left / Right change lanes, hold the boost button (or a gamepad's
 south button) to boost, Space fires in manual mode, Escape pauses.
@@ -139,6 +141,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::o
         } else if (a == "--data-dir") {
             if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
             o.dataDir = v;
+            o.dataDirGiven = true;
         } else if (a == "--seed") {
             std::uint64_t s;
             if (!value(v) || !parseUnsigned(v, s)) return fail("--seed needs a whole number, got '" + v + "'");
@@ -178,6 +181,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::o
             std::uint64_t n;
             if (!value(v) || !parseUnsigned(v, n) || n > 15) return fail("--upgrades needs a level from 0 to 15, got '" + v + "'");
             o.upgrades = int(n);
+        } else if (a == "--start-level" && o.simulate) {
+            std::uint64_t n;
+            if (!value(v) || !parseUnsigned(v, n) || n < 1 || n > 15) return fail("--start-level needs a level from 1 to 15, got '" + v + "'");
+            o.startLevel = int(n);
         } else {
             return fail("unknown option '" + a + "'");
         }

@@ -16,6 +16,7 @@ struct Options {
     bool autopilot = false;
     bool json = false;
     std::string dataDir;                 // empty: the per-user data folder
+    bool dataDirGiven = false;
     std::optional<std::uint64_t> seed;   // empty: from the clock
     std::string level = "forest";       // forest | desert
     double seconds = 0;                  // 0: until the run ends
@@ -31,6 +32,7 @@ struct Options {
     bool simulate = false;
     int runs = 1;
     int upgrades = 0;
+    int startLevel = 1;                  // simulate: every line starts at this level
     // `drumroll monkey ...`
     bool monkey = false;
 };

@@ -81,6 +81,7 @@ GameObject& Engine::instantiate(const TemplateRef& t, Vec3 position, Quat rotati
     o.transform.localRotation = rotation;
     if (t->build) t->build(o);
     finish(o);
+    for (auto& hook : instantiateHooks) hook(o, *t);
     return o;
 }
 

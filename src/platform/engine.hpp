@@ -158,6 +158,9 @@ public:
     // Run at the start of every frame, after the backend's poll and before the input is
     // worked out: controllers (the autopilot, a script) press buttons and keys here.
     std::vector<std::function<void(Engine&)>> inputHooks;
+    // Told of every template instantiated (after its creation hooks): run summaries count
+    // tiles and content this way.
+    std::vector<std::function<void(GameObject&, const Template&)>> instantiateHooks;
 
 private:
     friend class GameObject;
