@@ -1,0 +1,28 @@
+#pragma once
+// Inside the art library: the makers each art source file contributes, by name.
+#include "platform/media.hpp"
+#include "platform/render.hpp"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace dr::art::detail {
+
+using MeshMakers = std::map<std::string, std::function<std::shared_ptr<Mesh>()>>;
+using TextureMakers = std::map<std::string, std::function<std::shared_ptr<Texture>()>>;
+struct SoundMaker {
+    std::function<std::shared_ptr<AudioClip>()> make;
+    bool loops = false;
+};
+using SoundMakers = std::map<std::string, SoundMaker>;
+
+void addVehicleMeshes(MeshMakers& out);   // vehicle_meshes.cpp
+void addPropMeshes(MeshMakers& out);      // prop_meshes.cpp
+void addSceneryMeshes(MeshMakers& out);   // scenery_meshes.cpp
+void addCreatureMeshes(MeshMakers& out);  // creatures.cpp
+void addTextures(TextureMakers& out);     // textures.cpp
+void addSounds(SoundMakers& out);         // sounds.cpp
+
+}  // namespace dr::art::detail
