@@ -107,7 +107,7 @@ struct ContactPoint {
 struct Collision {
     Collider* collider = nullptr;
     GameObject* gameObject = nullptr;
-    Vec3 relativeVelocity{0};
+    Vec3 relativeVelocity{0};  // this side's velocity minus the other's, before the step
     std::vector<ContactPoint> contacts;
     const std::string& tag() const { return gameObject->tag; }
 };
@@ -140,6 +140,14 @@ public:
     virtual void addCollider(Collider& c) = 0;
     virtual void removeCollider(Collider& c) = 0;
     virtual void terrainChanged(Terrain& t) = 0;
+
+    // Terrains in creation order; each Terrain registers itself at creation.
+    const std::vector<Terrain*>& terrains() const { return terrainList; }
+    void addTerrain(Terrain& t);
+    void removeTerrain(Terrain& t);
+
+private:
+    std::vector<Terrain*> terrainList;
 };
 
 std::unique_ptr<PhysicsWorld> createPhysicsWorld(Engine& engine);

@@ -54,6 +54,10 @@ public:
     unsigned heightVersion() const { return heightsVersion; }
     unsigned alphaVersion() const { return alphasVersion; }
 
+    // All heights, row-major [row * resolution + column], for the collider and the renderer.
+    // Valid until the resolution changes (the version changes with it).
+    const float* heightData() const { return heights.data(); }
+
 private:
     int resolution = 257;
     Vec3 terrainSize{2000, 100, 2000};

@@ -1,0 +1,242 @@
+#pragma once
+// The Bullet world behind PhysicsWorld. Private to platform/physics.
+//
+// Every object with physics components has one BodyEntry. Its solid colliders become the
+// shape of one btRigidBody when the object has a Rigidbody; every other collider (static
+// solids, triggers, terrain) is a btCollisionObject of its own that follows the object.
+// The object's Transform is the truth for game code: before each step whatever code moved
+// is teleported, after it the dynamic bodies write their poses back.
+#include "platform/physics.hpp"
+#include "platform/terrain.hpp"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace dr::physics {
+
+struct BodyEntry;
+class BulletWorld;
+
+enum class ShapeKind : std::uint8_t { None, Box, Sphere, Capsule, Cylinder, Terrain };
+
+// The component values a shape was built from; a change rebuilds the shape.
+struct ShapeKey {
+    ShapeKind kind = ShapeKind::None;
+    bool trigger = false;
+    int direction = 0;
+    Vec3 size{0};  // box size, or (radius, height, 0)
+    Vec3 center{0};
+    Vec3 scale{1};
+    float friction = -1;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+// Collision-object user index: what the user pointer points at.
+enum ObjectRole : int { kRoleSlot = 1, kRoleBody = 2 };
+
+struct ColliderSlot {
+    Collider* collider = nullptr;  // null once the component is gone
+    BodyEntry* entry = nullptr;
+    std::uint64_t serial = 0;  // the object's; with `id`, the stable sort key of contacts
+    std::uint64_t id = 0;      // creation order in this world
+    ShapeKind kind = ShapeKind::None;
+    ShapeKey key;
+    std::unique_ptr<btCollisionShape> shape;
+    btTransform offset = btTransform::getIdentity();  // collider centre in the object frame
+    // Own collision object (static solids, triggers, terrain); null for a body's solids.
+    std::unique_ptr<btCollisionObject> object;
+    int childIndex = -1;  // in the body's compound; 0 when the shape is the body's shape
+    bool inWorld = false;
+    bool wantEnabled = false;
+    // A pose change by code or a fast body since the last step: swept for trigger contacts.
+    bool sweep = false;
+    btTransform sweepFrom = btTransform::getIdentity();
+    // Terrain: the data the height field reads in place.
+    std::shared_ptr<TerrainData> terrainData;
+    const float* heightPtr = nullptr;
+    int resolution = 0;
+    Vec3 terrainSize{0};
+    unsigned heightVersion = 0;
+    Vec3 terrainBase{0};
+
+    bool trigger() const { return key.trigger; }
+    bool terrain() const { return key.kind == ShapeKind::Terrain; }
+};
+
+// The values of a Rigidbody last given to Bullet.
+struct BodySettings {
+    float mass = 0, drag = 0, angularDrag = 0, friction = 0, restitution = 0, dt = 0;
+    bool useGravity = false, isKinematic = false, ccd = false;
+    bool freeze[6] = {};
+    Vec3 gravity{0};
+    bool operator==(const BodySettings&) const = default;
+};
+
+struct BodyEntry {
+    BulletWorld* world = nullptr;
+    GameObject* object = nullptr;
+    std::shared_ptr<ObjectLife> life;
+    Rigidbody* rb = nullptr;
+    std::vector<std::unique_ptr<ColliderSlot>> slots;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCollisionShape> placeholder;  // a body with no solid collider
+    std::size_t index = 0;                          // in BulletWorld::entries
+    bool dirty = true;
+    bool present = false;  // object active in the hierarchy
+    bool bodyInWorld = false;
+    BodySettings applied;
+    Vec3 lastPos{0};
+    Quat lastRot = kIdentity;
+    Vec3 lastScale{1};
+    // Poses at the start and the end of the last step, for drawing between steps.
+    Vec3 prevPos{0}, curPos{0};
+    Quat prevRot = kIdentity, curRot = kIdentity;
+    bool hasStepPoses = false;
+    Vec3 freezeRef{0};
+    Vec3 stepVelocity{0};  // linear velocity at the start of the last step
+    Vec3 unitInertia{1};   // local inertia per unit of mass
+
+    bool dynamic() const { return body && rb && !rb->isKinematic; }
+};
+
+// A touching pair of colliders; `a` sorts before `b`.
+struct PairContact {
+    ColliderSlot* a = nullptr;
+    ColliderSlot* b = nullptr;
+    bool trigger = false;
+    int firstPoint = 0, pointCount = 0;  // in BulletWorld::points, as seen from `a`
+};
+
+enum class EventKind : std::uint8_t { Enter, Stay, Exit };
+
+struct ContactEvent {
+    EventKind kind;
+    PairContact pair;
+};
+
+// One manifold point on its way into `points`.
+struct PointRecord {
+    ColliderSlot* a = nullptr;
+    ColliderSlot* b = nullptr;
+    ContactPoint point;
+};
+
+class BulletWorld final : public PhysicsWorld {
+public:
+    explicit BulletWorld(Engine& engine);
+    ~BulletWorld() override;
+
+    void setGravity(Vec3 g) override;
+    Vec3 gravity() const override { return gravityValue; }
+    void step(float dt) override;
+    void dispatchContacts() override;
+    bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers) override;
+    bool interpolatedPose(const GameObject& o, float alpha, Vec3& position, Quat& rotation) const override;
+    int bodyCount() const override;
+
+    void addRigidbody(Rigidbody& rb) override;
+    void removeRigidbody(Rigidbody& rb) override;
+    void addCollider(Collider& c) override;
+    void removeCollider(Collider& c) override;
+    void terrainChanged(Terrain& t) override;
+
+    // For the Rigidbody methods: the Bullet body, built if it was pending.
+    btRigidBody* bodyOf(Rigidbody& rb);
+
+    // Used by the near callback and the filters.
+    static ColliderSlot* slotOf(const btCollisionObject* o);
+    static BodyEntry* entryOf(const btCollisionObject* o);
+
+private:
+    BodyEntry& entryFor(GameObject& o);
+    void markDirty(BodyEntry& e);
+    void dropEntryIfEmpty(BodyEntry& e);
+    void rebuild(BodyEntry& e);
+    void takeOut(BodyEntry& e);
+    void putIn(BodyEntry& e);
+    void buildBody(BodyEntry& e, Vec3 keepVelocity, Vec3 keepSpin);
+    bool applySettings(BodyEntry& e, float dt, bool force);
+    bool buildTerrainShape(ColliderSlot& s);
+    btTransform terrainPose(const ColliderSlot& s, Vec3 base) const;
+    void checkTerrain(ColliderSlot& s);
+    void wakeAround(ColliderSlot& s);
+    void wakeSlot(ColliderSlot& s);
+
+    void flushDirty();
+    void syncFromTransforms(float dt);
+    void teleport(BodyEntry& e, Vec3 p, Quat q);
+    void moveSlots(BodyEntry& e, const btTransform& pose, bool sweep, bool triggersOnly);
+    void sweepMovedColliders();
+    void writeBack();
+    void gatherContacts();
+    void addPoint(ColliderSlot* s0, ColliderSlot* s1, const btManifoldPoint& p);
+    void diffContacts();
+
+    void deliver(const ContactEvent& ev, bool toA);
+    void exitsForRemovedSlot(ColliderSlot& s);
+
+    ColliderSlot* resolve(const btCollisionObject* o, int childIndex) const;
+    bool triggerTouchesTerrain(const ColliderSlot& trigger, const ColliderSlot& terrain) const;
+
+    Engine& engine;
+    Vec3 gravityValue{0, -9.81f, 0};
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btOverlapFilterCallback> pairFilter;
+
+    std::vector<std::unique_ptr<BodyEntry>> entries;
+    std::unordered_map<const GameObject*, BodyEntry*> entryByObject;
+    std::vector<BodyEntry*> dirtyEntries;
+    std::vector<ColliderSlot*> terrainSlots;
+    std::uint64_t nextSlotId = 1;
+    float lastDt = 0.02f;
+
+    // Contacts of the last step and the step before, sorted; events waiting for dispatch.
+    std::vector<PairContact> current, previous;
+    std::vector<ContactPoint> points;
+    std::vector<ContactEvent> events;
+    std::vector<PairContact> swept;
+    std::vector<std::pair<const btCollisionObject*, int>> sweepHits;
+    btManifoldArray manifoldScratch;
+    std::vector<PointRecord> manifoldPoints;
+    // Static colliders kept awake for this step only (moved, added, or their terrain changed).
+    std::vector<ColliderSlot*> wokenSlots;
+
+    // Slots and entries removed while contacts are being dispatched stay allocated until
+    // the dispatch ends, so pending events can see they are gone.
+    bool dispatching = false;
+    std::vector<std::unique_ptr<ColliderSlot>> retiredSlots;
+    std::vector<std::unique_ptr<BodyEntry>> retiredEntries;
+};
+
+inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 fromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat fromBt(const btQuaternion& q) { return Quat(float(q.w()), float(q.x()), float(q.y()), float(q.z())); }
+
+}  // namespace dr::physics
+
+namespace dr::physics {
+
+// World scale of a transform, the product of the local scales up the parents (lossy:
+// rotated parents are not taken into account).
+Vec3 lossyScale(const Transform& t);
+// Which shape a collider component is (looked up once per collider).
+ShapeKind shapeKindOf(const Collider& c);
+// The shape values of a collider of a known kind at a given world scale.
+ShapeKey shapeKeyOf(const Collider& c, ShapeKind kind, Vec3 scale);
+// A primitive shape for a key (not for terrain), and the collider centre in the object frame.
+std::unique_ptr<btCollisionShape> makeShape(const ShapeKey& k);
+btTransform centerOffset(const ShapeKey& k);
+// Smallest half extent of a shape: how far it may move in one step and still be seen.
+float smallestHalfExtent(const ShapeKey& k);
+
+}  // namespace dr::physics

@@ -1,0 +1,196 @@
+#include "platform/terrain.hpp"
+
+#include "platform/engine.hpp"
+#include "platform/physics.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dr {
+
+namespace {
+
+constexpr int kMinResolution = 2;
+constexpr int kMaxResolution = 4097;
+constexpr int kMaxAlphaResolution = 4096;
+// A rectangle larger than this on a side is a caller's mistake, not a request for memory.
+constexpr int kMaxRectSide = 1 << 16;
+
+bool rectOk(int w, int h) { return w > 0 && h > 0 && w <= kMaxRectSide && h <= kMaxRectSide; }
+
+float cleanHeight(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+
+}  // namespace
+
+// ---- TerrainData ----
+
+TerrainData::TerrainData() : heights(std::size_t(resolution) * std::size_t(resolution), 0.0f) {}
+
+void TerrainData::setHeightmapResolution(int samples) {
+    resolution = std::clamp(samples, kMinResolution, kMaxResolution);
+    heights.assign(std::size_t(resolution) * std::size_t(resolution), 0.0f);
+    ++heightsVersion;
+}
+
+void TerrainData::setSize(Vec3 s) {
+    // Length and width must stay positive: sample spacing divides by them.
+    terrainSize = Vec3{std::max(std::fabs(s.x), 1e-3f), std::fabs(s.y), std::max(std::fabs(s.z), 1e-3f)};
+    ++heightsVersion;
+}
+
+std::vector<float> TerrainData::getHeights(int xBase, int yBase, int w, int h) const {
+    if (!rectOk(w, h)) return {};
+    std::vector<float> out(std::size_t(w) * std::size_t(h), 0.0f);
+    for (int r = 0; r < h; ++r) {
+        const int row = yBase + r;
+        if (row < 0 || row >= resolution) continue;
+        for (int c = 0; c < w; ++c) {
+            const int col = xBase + c;
+            if (col < 0 || col >= resolution) continue;
+            out[std::size_t(r) * std::size_t(w) + std::size_t(c)] =
+                heights[std::size_t(row) * std::size_t(resolution) + std::size_t(col)];
+        }
+    }
+    return out;
+}
+
+void TerrainData::setHeights(int xBase, int yBase, int w, int h, const std::vector<float>& values) {
+    if (!rectOk(w, h)) return;
+    // Samples outside the field, and values missing at the end, are skipped.
+    for (int r = 0; r < h; ++r) {
+        const int row = yBase + r;
+        if (row < 0 || row >= resolution) continue;
+        for (int c = 0; c < w; ++c) {
+            const int col = xBase + c;
+            const std::size_t i = std::size_t(r) * std::size_t(w) + std::size_t(c);
+            if (i >= values.size()) break;
+            if (col < 0 || col >= resolution) continue;
+            heights[std::size_t(row) * std::size_t(resolution) + std::size_t(col)] = cleanHeight(values[i]);
+        }
+    }
+    ++heightsVersion;
+}
+
+float TerrainData::normalizedHeight(int column, int row) const {
+    column = std::clamp(column, 0, resolution - 1);
+    row = std::clamp(row, 0, resolution - 1);
+    return heights[std::size_t(row) * std::size_t(resolution) + std::size_t(column)];
+}
+
+float TerrainData::getHeight(int x, int y) const { return normalizedHeight(x, y) * terrainSize.y; }
+
+float TerrainData::interpolatedHeight(float localX, float localZ) const {
+    const float last = float(resolution - 1);
+    const float u = std::clamp(localX / terrainSize.x * last, 0.0f, last);
+    const float v = std::clamp(localZ / terrainSize.z * last, 0.0f, last);
+    const int c = std::min(int(u), resolution - 2);
+    const int r = std::min(int(v), resolution - 2);
+    const float fu = u - float(c), fv = v - float(r);
+    const float h00 = normalizedHeight(c, r), h10 = normalizedHeight(c + 1, r);
+    const float h01 = normalizedHeight(c, r + 1), h11 = normalizedHeight(c + 1, r + 1);
+    // The same two triangles per cell as the collider: split from (c, r + 1) to (c + 1, r).
+    float n;
+    if (fu + fv <= 1)
+        n = h00 + fu * (h10 - h00) + fv * (h01 - h00);
+    else
+        n = h11 + (1 - fu) * (h01 - h11) + (1 - fv) * (h10 - h11);
+    return n * terrainSize.y;
+}
+
+void TerrainData::setAlphamapResolution(int width, int height) {
+    alphaW = std::clamp(width, 1, kMaxAlphaResolution);
+    alphaH = std::clamp(height, 1, kMaxAlphaResolution);
+    const std::size_t L = layers.size();
+    alphas.assign(std::size_t(alphaW) * std::size_t(alphaH) * L, 0.0f);
+    // A fresh map is painted entirely with the first layer.
+    if (L > 0)
+        for (std::size_t i = 0; i < alphas.size(); i += L) alphas[i] = 1;
+    ++alphasVersion;
+}
+
+void TerrainData::setLayers(std::vector<TerrainLayer> l) {
+    const std::size_t oldL = layers.size();
+    layers = std::move(l);
+    const std::size_t L = layers.size();
+    const std::size_t cells = std::size_t(alphaW) * std::size_t(alphaH);
+    std::vector<float> fresh(cells * L, 0.0f);
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        for (std::size_t k = 0; k < std::min(oldL, L); ++k) fresh[cell * L + k] = alphas[cell * oldL + k];
+        if (oldL == 0 && L > 0) fresh[cell * L] = 1;
+    }
+    alphas.swap(fresh);
+    ++alphasVersion;
+}
+
+std::vector<float> TerrainData::getAlphamaps(int x, int y, int w, int h) const {
+    if (!rectOk(w, h)) return {};
+    const std::size_t L = layers.size();
+    std::vector<float> out(std::size_t(w) * std::size_t(h) * L, 0.0f);
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            for (std::size_t k = 0; k < L; ++k)
+                out[(std::size_t(r) * std::size_t(w) + std::size_t(c)) * L + k] = alpha(y + r, x + c, int(k));
+    return out;
+}
+
+void TerrainData::setAlphamaps(int x, int y, int w, int h, const std::vector<float>& values) {
+    if (!rectOk(w, h)) return;
+    const std::size_t L = layers.size();
+    for (int r = 0; r < h; ++r) {
+        const int row = y + r;
+        for (int c = 0; c < w; ++c) {
+            const int col = x + c;
+            const std::size_t src = (std::size_t(r) * std::size_t(w) + std::size_t(c)) * L;
+            if (src + L > values.size()) break;
+            if (row < 0 || row >= alphaH || col < 0 || col >= alphaW) continue;
+            const std::size_t dst = (std::size_t(row) * std::size_t(alphaW) + std::size_t(col)) * L;
+            for (std::size_t k = 0; k < L; ++k) alphas[dst + k] = std::isnan(values[src + k]) ? 0.0f : values[src + k];
+        }
+    }
+    ++alphasVersion;
+}
+
+float TerrainData::alpha(int row, int column, int layer) const {
+    const int L = int(layers.size());
+    if (row < 0 || row >= alphaH || column < 0 || column >= alphaW || layer < 0 || layer >= L) return 0;
+    return alphas[(std::size_t(row) * std::size_t(alphaW) + std::size_t(column)) * std::size_t(L) + std::size_t(layer)];
+}
+
+// ---- Terrain ----
+
+float Terrain::sampleHeight(Vec3 worldPosition) const {
+    if (!terrainData) return 0;
+    const Vec3 local = worldPosition - getPosition();
+    const Vec3 size = terrainData->size();
+    if (local.x < 0 || local.z < 0 || local.x > size.x || local.z > size.z) return 0;
+    return terrainData->interpolatedHeight(local.x, local.z);
+}
+
+void Terrain::setNeighbors(Terrain* left, Terrain* top, Terrain* right, Terrain* bottom) {
+    leftNeighbor = left;
+    topNeighbor = top;
+    rightNeighbor = right;
+    bottomNeighbor = bottom;
+}
+
+void Terrain::heightsChanged() { engine().physics().terrainChanged(*this); }
+
+void Terrain::onCreate() { engine().physics().addTerrain(*this); }
+
+void Terrain::onDestroy() { engine().physics().removeTerrain(*this); }
+
+void PhysicsWorld::addTerrain(Terrain& t) {
+    if (std::find(terrainList.begin(), terrainList.end(), &t) == terrainList.end()) terrainList.push_back(&t);
+}
+
+void PhysicsWorld::removeTerrain(Terrain& t) {
+    terrainList.erase(std::remove(terrainList.begin(), terrainList.end(), &t), terrainList.end());
+}
+
+Terrain* activeTerrain(Engine& e) {
+    for (Terrain* t : e.physics().terrains())
+        if (t->enabled && t->gameObject().activeInHierarchy()) return t;
+    return nullptr;
+}
+
+}  // namespace dr
