@@ -101,7 +101,7 @@ std::shared_ptr<AudioClip> zombieHit() {
         phase += f / float(kRate);
         float body = std::sin(2 * kPi * phase) * std::exp(-t * 14);
         float squelch = lp(noise.next()) * std::exp(-t * 22) * (1 + 0.5f * std::sin(2 * kPi * 37 * t));
-        s[i] = 0.9f * body + 1.4f * squelch;
+        s[i] = 0.8f * body + 3.5f * squelch;
     }
     normalize(s, 0.9f);
     fadeEnds(s, 0.002f, 0.02f);
@@ -223,7 +223,7 @@ std::shared_ptr<AudioClip> explosion() {
         phase += (40 + 60 * std::exp(-t * 8)) / float(kRate);
         float crack = lp(noise.next()) * std::exp(-t * 3.2f);
         float boom = (std::sin(2 * kPi * phase) + low(noise.next()) * 3) * std::exp(-t * 2.5f);
-        s[i] = crack * 1.2f + boom;
+        s[i] = crack * 4.0f + boom * 0.6f;
     }
     normalize(s, 0.95f);
     fadeEnds(s, 0.002f, 0.05f);

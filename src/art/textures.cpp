@@ -125,8 +125,8 @@ Vec4 treadPlate(float u, float v, std::uint32_t seed) {
     float along = parity ? (x + y) : (x - y), across = parity ? (x - y) : (x + y);
     float bump = smoothstep(0.12f, 0.07f, std::abs(across)) * smoothstep(0.45f, 0.35f, std::abs(along));
     float grime = fbm(u * 8, v * 8, 8, 4, seed);
-    Vec3 c = hex3(0x3b4047) * (0.8f + 0.4f * grime);
-    c = lerp3(c, hex3(0x9aa2ab), bump * 0.8f);
+    Vec3 c = hex3(0x575e67) * (0.8f + 0.4f * grime);
+    c = lerp3(c, hex3(0xb4bcc5), bump * 0.85f);
     float scratch = smoothstep(0.97f, 1.0f, valueNoise(u * 4 + v * 40, v * 3, 4, 3, seed + 3));
     return opaque(lerp3(c, hex3(0xc8a24a), scratch * 0.6f));
 }
@@ -212,9 +212,10 @@ Vec4 sky(float u, float v) {
     Vec3 horizon = hex3(0xc4dcef), top = hex3(0x3f73c4), below = hex3(0x9fb8c8);
     Vec3 c = elevation >= 0 ? lerp3(horizon, top, std::pow(elevation, 0.6f)) : lerp3(horizon, below, -elevation * 3);
     if (elevation > 0) {
-        float cloud = fbm(u * 8, v * 3, 8, 3, 5, 1600u);
-        float band = smoothstep(0.0f, 0.15f, elevation) * smoothstep(0.7f, 0.3f, elevation);
-        c = lerp3(c, Vec3{1.0f}, smoothstep(0.52f, 0.7f, cloud) * band * 0.85f);
+        // Clouds: wide soft puffs, squashed towards the horizon.
+        float cloud = fbm(u * 6, elevation * 5, 6, 0, 5, 1600u);
+        float band = smoothstep(0.02f, 0.2f, elevation) * smoothstep(0.8f, 0.35f, elevation);
+        c = lerp3(c, Vec3{0.97f, 0.98f, 1.0f}, smoothstep(0.5f, 0.68f, cloud) * band * 0.9f);
     }
     return opaque(c);
 }
@@ -241,7 +242,7 @@ Vec4 smoke(float u, float v) {
     float r = radial(u, v);
     float puff = fbm(u * 4, v * 4, 4, 4, 1800u);
     float a = smoothstep(1.0f, 0.3f, r) * (0.55f + 0.45f * puff);
-    return Vec4{Vec3{0.55f + 0.25f * puff}, a * 0.85f};
+    return Vec4{Vec3{0.55f + 0.25f * puff}, std::min(1.0f, a * 1.4f)};
 }
 
 Vec4 dust(float u, float v) {
@@ -297,7 +298,12 @@ void addTextures(TextureMakers& out) {
         add("blood0" + std::to_string(i + 1), 256, 256, true, [t](float u, float v) { return blood(u, v, t); });
     }
     add("forestGrass", 256, 256, true, grassLayer);
-    add("forestStone", 256, 256, true, [](float u, float v) { return cobbles(u, v, 8, hex3(0x8c8a80), 0.35f, 1010u); });
+    add("forestStone", 256, 256, true, [](float u, float v) {
+        // Field stones with moss creeping over them.
+        Vec4 s = cobbles(u, v, 8, hex3(0x8c8a80), 0.35f, 1010u);
+        float moss = smoothstep(0.5f, 0.7f, fbm(u * 6, v * 6, 6, 4, 1011u));
+        return opaque(lerp3(Vec3(s), hex3(0x4f6e34) * (0.8f + 0.4f * fbm(u * 48, v * 48, 48, 2, 1012u)), moss * 0.8f));
+    });
     add("road", 256, 256, true, [](float u, float v) { return asphalt(u, v, hex3(0x4a4a4e), 1020u); });
     add("desertSand", 256, 256, true, sand);
     add("desertStone", 256, 256, true, desertStone);

@@ -341,11 +341,11 @@ void addVehicleMeshes(MeshMakers& out) {
     out["anchorsMesh01"] = [] { return anchors("anchorsMesh01", anchorSide01); };
     out["anchorsMesh07"] = [] { return anchors("anchorsMesh07", anchorSide07); };
     out["anchorsMesh08"] = [] { return anchors("anchorsMesh08", anchorSide08); };
-    out["rotatingEdgesMesh01"] = [] { return edges("rotatingEdgesMesh01", {4, 1.75f, 0.14f, 0.0f, 0, false}); };
-    out["rotatingEdgesMesh02"] = [] { return edges("rotatingEdgesMesh02", {6, 1.8f, 0.15f, 0.0f, 0, false}); };
-    out["rotatingEdgesMesh05"] = [] { return edges("rotatingEdgesMesh05", {8, 1.85f, 0.17f, 0.35f, 0, false}); };
-    out["rotatingEdgesMesh08"] = [] { return edges("rotatingEdgesMesh08", {10, 1.9f, 0.18f, 0.45f, 3, true}); };
-    out["rotatingEdgesMesh10"] = [] { return edges("rotatingEdgesMesh10", {12, 2.0f, 0.2f, 0.6f, 3, true}); };
+    out["rotatingEdgesMesh01"] = [] { return edges("rotatingEdgesMesh01", {4, 1.85f, 0.15f, 0.0f, 0, false}); };
+    out["rotatingEdgesMesh02"] = [] { return edges("rotatingEdgesMesh02", {6, 1.9f, 0.16f, 0.0f, 0, false}); };
+    out["rotatingEdgesMesh05"] = [] { return edges("rotatingEdgesMesh05", {8, 1.97f, 0.17f, 0.35f, 0, false}); };
+    out["rotatingEdgesMesh08"] = [] { return edges("rotatingEdgesMesh08", {10, 2.05f, 0.18f, 0.45f, 3, true}); };
+    out["rotatingEdgesMesh10"] = [] { return edges("rotatingEdgesMesh10", {12, 2.15f, 0.2f, 0.6f, 3, true}); };
     out["booster"] = booster;
     out["gun"] = gun;
     out["bullet"] = bullet;

@@ -46,7 +46,15 @@ struct Canvas {
 struct Item {
     const Mesh* mesh;
     Mat4 model;
+    const Texture* texture = nullptr;  // multiplied with the vertex colours, repeating
 };
+
+Vec3 sample(const Texture& t, Vec2 uv) {
+    int x = int(std::floor((uv.x - std::floor(uv.x)) * float(t.width))) % t.width;
+    int y = int(std::floor((uv.y - std::floor(uv.y)) * float(t.height))) % t.height;
+    const std::uint8_t* p = &t.pixels()[std::size_t((y * t.width + x) * 4)];
+    return Vec3{p[0], p[1], p[2]} / 255.0f;
+}
 
 // Draws the items into the cell (cx, cy, size) seen from direction (yaw, pitch); returns
 // how many pixels were covered.
@@ -71,9 +79,11 @@ int raster(Canvas& canvas, const std::vector<Item>& items, int cx, int cy, int s
         const Mesh& m = *it.mesh;
         for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
             Vec3 s[3];
+            Vec2 uv[3];
             Vec3 color{0}, normal{0};
             for (int k = 0; k < 3; ++k) {
                 const Vertex& v = m.vertices[m.indices[i + std::size_t(k)]];
+                uv[k] = v.uv;
                 Vec3 e = Vec3(mv * Vec4{v.position, 1});
                 s[k] = Vec3{float(cx) + float(size) * 0.5f + e.x * scalePx, float(cy) + float(size) * 0.5f - e.y * scalePx, e.z};
                 color += Vec3(v.color) / 3.0f;
@@ -99,7 +109,8 @@ int raster(Canvas& canvas, const std::vector<Item>& items, int cx, int cy, int s
                     if (z <= d) continue;
                     if (d < -1e29f) ++covered;
                     d = z;
-                    canvas.put(px, py, color * lit);
+                    Vec3 texel = it.texture ? sample(*it.texture, uv[0] * w0 + uv[1] * w1 + uv[2] * w2) : Vec3{1};
+                    canvas.put(px, py, color * texel * lit);
                 }
         }
     }
@@ -139,14 +150,21 @@ TEST(ArtPreview, DISABLED_WritesTextureAndMeshSheets) {
     }
     EXPECT_TRUE(shapes.save(dir + "/meshes.png"));
 
-    // Close-ups of the drum at levels 1, 6 and 15 and of the zombies in their poses.
-    Canvas drums(3 * 320, 320);
-    const char* tiers[3][3] = {{"outerTyreMesh01", "anchorsMesh01", "rotatingEdgesMesh01"},
-                               {"outerTyreMesh06", "anchorsMesh01", "rotatingEdgesMesh05"},
-                               {"outerTyreMesh10", "anchorsMesh08", "rotatingEdgesMesh10"}};
-    for (int k = 0; k < 3; ++k) {
-        std::vector<Item> items;
-        for (const char* n : tiers[k]) items.push_back({mesh(n).get(), Mat4(1)});
+    // Close-ups of the drum at levels 1, 6, 9 and 15 with their textures and blood, and of
+    // the zombies in their poses.
+    Canvas drums(4 * 320, 320);
+    struct Tier {
+        const char *tyre, *anchors, *edges, *surface, *edgeSurface;
+    };
+    const Tier tiers[] = {{"outerTyreMesh01", "anchorsMesh01", "rotatingEdgesMesh01", "wood01", "wood01"},
+                          {"outerTyreMesh06", "anchorsMesh01", "rotatingEdgesMesh05", "rock02", "rock01"},
+                          {"outerTyreMesh06", "anchorsMesh08", "rotatingEdgesMesh08", "marbel01", "marebel01"},
+                          {"outerTyreMesh10", "anchorsMesh08", "rotatingEdgesMesh10", "metal02", "metal02"}};
+    for (int k = 0; k < 4; ++k) {
+        const Tier& t = tiers[k];
+        std::vector<Item> items{{mesh(t.tyre).get(), Mat4(1), texture(t.surface).get()},
+                                {mesh(t.anchors).get(), Mat4(1), nullptr},
+                                {mesh(t.edges).get(), Mat4(1), texture(t.edgeSurface).get()}};
         EXPECT_GT(raster(drums, items, k * 320, 0, 320, 55, 20), 1000);
     }
     EXPECT_TRUE(drums.save(dir + "/drums.png"));
@@ -163,6 +181,26 @@ TEST(ArtPreview, DISABLED_WritesTextureAndMeshSheets) {
             EXPECT_GT(raster(zombies, items, s * 160, kind * 160, 160, 60, 10), 300);
         }
     EXPECT_TRUE(zombies.save(dir + "/zombies.png"));
+
+    // Sounds: one strip each, the waveform's extent per column over a grid of 0.1 s ticks.
+    auto sounds = soundNames();
+    const int strip = 80, width = 1000;
+    Canvas waves(width, int(sounds.size()) * strip);
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+        const auto& smp = sound(sounds[i])->samples;
+        int oy = int(i) * strip;
+        float seconds = float(smp.size()) / 44100.0f;
+        for (int t = 0; float(t) * 0.1f < seconds; ++t)
+            for (int y = 0; y < strip; ++y) waves.put(std::min(width - 1, int(float(t) * 0.1f / seconds * float(width))), oy + y, Vec3{0.3f});
+        for (int x = 0; x < width; ++x) {
+            std::size_t a = smp.size() * std::size_t(x) / std::size_t(width), b = smp.size() * std::size_t(x + 1) / std::size_t(width);
+            float lo = 0, hi = 0;
+            for (std::size_t k = a; k < std::max(b, a + 1) && k < smp.size(); ++k) lo = std::min(lo, smp[k]), hi = std::max(hi, smp[k]);
+            for (int y = int((0.5f - hi * 0.45f) * float(strip)); y <= int((0.5f - lo * 0.45f) * float(strip)); ++y)
+                waves.put(x, oy + std::clamp(y, 0, strip - 1), Vec3{0.4f, 0.9f, 0.5f});
+        }
+    }
+    EXPECT_TRUE(waves.save(dir + "/sounds.png"));
 }
 
 }  // namespace
