@@ -67,4 +67,13 @@ public:
 
     dr::Sequence WaitToHidePauseMenu();
     dr::Sequence AddingBloodOneByOne(int n);
+
+private:
+    void showHealthColour();
+    // Gives the rest of a running count-up at once and saves.
+    void finishCredit();
+    // The end-of-run credit in progress: coins owed and coins added so far.
+    int creditOwed = 0;
+    int creditAdded = 0;
+    bool creditRunning = false;
 };

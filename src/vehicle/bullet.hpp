@@ -10,3 +10,7 @@ public:
     void onFrame() override;
     void DestoryBullet();
 };
+
+// Where the gun and its bullets aim: the target's position raised to the centre height of
+// its box collider (in its own frame).
+dr::Vec3 targetCentre(const dr::GameObject& target);

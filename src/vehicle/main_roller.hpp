@@ -72,4 +72,17 @@ public:
     dr::Sequence MainRollerLeftMoves();
     dr::Sequence MainRollerRightMoves();
     void GeneratingGrounds();
+
+private:
+    void push(float force);
+    void applyBloodOverlay();
+    void putBlood(const std::shared_ptr<dr::Texture>& blood);
+    void keepWithinBounds();
+    void showDamageSmoke();
+    void takeLaneRequests();
+    void takeBoost(float dt);
+    void flameOff();
+    void checkDeath();
+    void stepRoller();
+    static int groundIndexFor(float sceneTime, dr::Random& random);
 };

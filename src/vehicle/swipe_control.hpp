@@ -18,4 +18,10 @@ public:
     void Reset();
 
     void onFrame() override;
+    void onPhysicsStep() override;
+
+private:
+    // Physics steps run since the last swipe was recognised; the flags are cleared only
+    // once one has.
+    long stepsSinceSwipe = 1;
 };
