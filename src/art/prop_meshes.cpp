@@ -298,9 +298,11 @@ std::shared_ptr<Mesh> powerBoost() {
     return b.build("powerBoost");
 }
 
-// A coin 0.6 across with a blood drop on both faces; faces along ±z.
+// A coin 0.6 across with a blood drop on both faces. It faces along ±x, towards the run
+// camera, so its spin about its own z axis flips it over and back like a tossed coin.
 std::shared_ptr<Mesh> bloodCoin() {
     MeshBuilder b;
+    b.push(rotateY(90));  // built facing ±z, then turned to face ±x
     b.setColor(rgb(0x7a0b10));
     b.push(rotateX(90));
     b.lathe({{0, -0.035f}, {0.27f, -0.035f}, {0.3f, -0.015f}, {0.3f, 0.015f}, {0.27f, 0.035f}, {0, 0.035f}}, 16, true);
@@ -313,6 +315,7 @@ std::shared_ptr<Mesh> bloodCoin() {
     }
     b.setColor(rgb(0xe3202b));
     b.extrude(outline, 0.1f);
+    b.pop();
     return b.build("bloodCoin");
 }
 

@@ -115,7 +115,7 @@ TEST(ArtMeshes, SizesInWorldUnits) {
         {"outerTyreMesh01", {3.1f, 3.1f, 2.5f}, {3.3f, 3.3f, 2.7f}},  // radius 1.6, width 2.6
         {"crate", {1.05f, 1.05f, 1.05f}, {1.15f, 1.15f, 1.15f}},
         {"rollingBomb", {2.3f, 2.3f, 2.3f}, {2.6f, 3.3f, 2.6f}},
-        {"bloodCoin", {0.55f, 0.55f, 0.05f}, {0.65f, 0.65f, 0.2f}},
+        {"bloodCoin", {0.05f, 0.55f, 0.55f}, {0.2f, 0.65f, 0.65f}},  // faces ±x, the run camera
         {"booster", {1.2f, 0.8f, 1.0f}, {1.9f, 1.6f, 1.6f}},
         {"mountain0", {150, 60, 150}, {260, 160, 260}},
         {"mountain1", {150, 60, 150}, {280, 160, 280}},

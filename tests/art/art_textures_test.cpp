@@ -56,6 +56,20 @@ TEST(ArtTextures, TheGameAsksForTheseNames) {
         EXPECT_TRUE(hasTexture(name)) << name;
 }
 
+TEST(ArtTextures, SizesByUse) {
+    struct Size {
+        const char* name;
+        int w, h;
+    };
+    const Size sizes[] = {{"wood01", 256, 256}, {"metal02", 256, 256}, {"blood04", 256, 256}, {"road", 256, 256},
+                          {"desertSand", 256, 256}, {"crateWood", 128, 128}, {"sky", 256, 128},
+                          {"flame", 64, 64}, {"spark", 64, 64}, {"lava", 128, 128}};
+    for (const Size& s : sizes) {
+        EXPECT_EQ(texture(s.name)->width, s.w) << s.name;
+        EXPECT_EQ(texture(s.name)->height, s.h) << s.name;
+    }
+}
+
 TEST(ArtTextures, AreDeterministicAndCached) {
     for (const char* name : {"wood01", "marbel02", "blood03", "road", "flame"}) {
         auto fresh = makeTexture(name);
