@@ -952,6 +952,7 @@ void BulletWorld::gatherContacts() {
 
 void BulletWorld::diffContacts() {
     events.clear();
+    // Enter and stay events point into `current`, which becomes `previous` below.
     for (int pass = 0; pass < 2; ++pass) {
         const bool triggers = pass == 0;
         std::size_t i = 0, j = 0;
@@ -959,19 +960,20 @@ void BulletWorld::diffContacts() {
             const bool takeOld = j == current.size() || (i < previous.size() && pairLess(previous[i], current[j]));
             const bool takeNew = i == previous.size() || (j < current.size() && pairLess(current[j], previous[i]));
             if (takeOld) {
-                const PairContact& p = previous[i++];
-                if (p.trigger == triggers) {
-                    PairContact gone = p;
-                    gone.pointCount = 0;
-                    events.push_back({EventKind::Exit, gone});
-                }
+                PairContact gone = previous[i++];
+                if (gone.trigger != triggers || gone.ended) continue;
+                gone.pointCount = 0;
+                events.push_back({EventKind::Exit, 0, gone});
             } else if (takeNew) {
-                const PairContact& c = current[j++];
-                if (c.trigger == triggers) events.push_back({EventKind::Enter, c});
+                if (current[j].trigger == triggers) events.push_back({EventKind::Enter, j, {}});
+                ++j;
             } else {
-                const PairContact& c = current[j++];
+                PairContact& c = current[j];
+                c.heardA = previous[i].heardA;
+                c.heardB = previous[i].heardB;
+                if (c.trigger == triggers && !previous[i].ended) events.push_back({EventKind::Stay, j, {}});
                 ++i;
-                if (c.trigger == triggers) events.push_back({EventKind::Stay, c});
+                ++j;
             }
         }
     }
@@ -979,43 +981,54 @@ void BulletWorld::diffContacts() {
 }
 
 void BulletWorld::exitsForRemovedSlot(ColliderSlot& s) {
-    // Remove the slot's pairs first: an exit handler must not see them again.
-    std::vector<PairContact> ended;
-    for (const PairContact& p : previous)
-        if (p.a == &s || p.b == &s) ended.push_back(p);
-    if (ended.empty()) return;
-    previous.erase(std::remove_if(previous.begin(), previous.end(),
-                                  [&](const PairContact& p) { return p.a == &s || p.b == &s; }),
-                   previous.end());
-    // Trigger pairs first, as in a step.
-    std::stable_partition(ended.begin(), ended.end(), [](const PairContact& p) { return p.trigger; });
-    for (PairContact& p : ended) {
-        p.pointCount = 0;
-        ColliderSlot* other = p.a == &s ? p.b : p.a;
-        const GameObject* o = other->entry->object;
-        if (!other->collider || !other->entry->life->alive || o->isMarkedForDestroy()) continue;
-        deliver({EventKind::Exit, p}, p.a == other);
+    std::vector<std::size_t> ended;
+    for (std::size_t i = 0; i < previous.size(); ++i) {
+        PairContact& p = previous[i];
+        if ((p.a == &s || p.b == &s) && !p.ended) {
+            p.ended = true;
+            ended.push_back(i);
+        }
     }
+    // Trigger pairs first, as in a step.
+    std::stable_partition(ended.begin(), ended.end(), [&](std::size_t i) { return previous[i].trigger; });
+    for (std::size_t i : ended) {
+        PairContact p = previous[i];
+        p.pointCount = 0;
+        const bool otherIsA = p.b == &s;
+        const ColliderSlot* other = otherIsA ? p.a : p.b;
+        if (other->collider && !other->entry->object->isMarkedForDestroy()) deliver(EventKind::Exit, p, otherIsA);
+    }
+    // The pairs must be gone before the slot is freed; during a dispatch the events still
+    // point into the list, so it is compacted when the dispatch ends.
+    if (!dispatching)
+        previous.erase(std::remove_if(previous.begin(), previous.end(), [](const PairContact& p) { return p.ended; }),
+                       previous.end());
 }
 
-void BulletWorld::deliver(const ContactEvent& ev, bool toA) {
-    ColliderSlot* self = toA ? ev.pair.a : ev.pair.b;
-    ColliderSlot* other = toA ? ev.pair.b : ev.pair.a;
+void BulletWorld::deliver(EventKind kind, PairContact& pair, bool toA) {
+    ColliderSlot* self = toA ? pair.a : pair.b;
+    ColliderSlot* other = toA ? pair.b : pair.a;
+    bool& heard = toA ? pair.heardA : pair.heardB;
     if (!self->collider || !other->collider) return;
     BodyEntry& se = *self->entry;
     BodyEntry& oe = *other->entry;
     if (!se.life->alive || !se.object->activeInHierarchy()) return;
-    if (ev.kind != EventKind::Exit) {
-        // Something earlier in this dispatch switched one side off: its exit comes next step.
-        if (!oe.life->alive || !oe.object->activeInHierarchy()) return;
+    if (kind == EventKind::Exit) {
+        if (!heard) return;
+        heard = false;
+    } else {
+        // Something earlier in this dispatch switched a side off: its exit comes next step.
+        if (pair.ended || !oe.life->alive || !oe.object->activeInHierarchy()) return;
         if (!self->collider->enabled || !other->collider->enabled) return;
+        if (!heard) kind = EventKind::Enter;
+        heard = true;
     }
     GameObject& obj = *se.object;
     Collider& otherCollider = *other->collider;
-    if (ev.pair.trigger) {
+    if (pair.trigger) {
         for (std::size_t i = 0; i < obj.allComponents().size(); ++i) {
             Component* c = obj.allComponents()[i].get();
-            switch (ev.kind) {
+            switch (kind) {
             case EventKind::Enter: c->onTriggerEnter(otherCollider); break;
             case EventKind::Stay: c->onTriggerStay(otherCollider); break;
             case EventKind::Exit: c->onTriggerExit(otherCollider); break;
@@ -1023,19 +1036,25 @@ void BulletWorld::deliver(const ContactEvent& ev, bool toA) {
         }
         return;
     }
-    Collision col;
+    // A handler that removes a collider hears nested exits: those get their own record.
+    Collision nested;
+    Collision& col = deliveryDepth == 0 ? collisionScratch : nested;
+    struct Depth {
+        int& d;
+        ~Depth() { --d; }
+    } depth{++deliveryDepth};
     col.collider = &otherCollider;
     col.gameObject = oe.object;
     col.relativeVelocity = (se.body ? se.stepVelocity : Vec3{0}) - (oe.body ? oe.stepVelocity : Vec3{0});
-    col.contacts.reserve(std::size_t(ev.pair.pointCount));
-    for (int k = 0; k < ev.pair.pointCount; ++k) {
-        ContactPoint cp = points[std::size_t(ev.pair.firstPoint + k)];
+    col.contacts.clear();
+    for (int k = 0; k < pair.pointCount; ++k) {
+        ContactPoint cp = points[std::size_t(pair.firstPoint + k)];
         if (!toA) cp.normal = -cp.normal;
         col.contacts.push_back(cp);
     }
     for (std::size_t i = 0; i < obj.allComponents().size(); ++i) {
         Component* c = obj.allComponents()[i].get();
-        switch (ev.kind) {
+        switch (kind) {
         case EventKind::Enter: c->onCollisionEnter(col); break;
         case EventKind::Stay: c->onCollisionStay(col); break;
         case EventKind::Exit: c->onCollisionExit(col); break;
@@ -1046,12 +1065,15 @@ void BulletWorld::deliver(const ContactEvent& ev, bool toA) {
 void BulletWorld::dispatchContacts() {
     dispatching = true;
     for (std::size_t i = 0; i < events.size(); ++i) {
-        const ContactEvent ev = events[i];
-        deliver(ev, true);
-        deliver(ev, false);
+        ContactEvent& ev = events[i];
+        PairContact& pair = ev.kind == EventKind::Exit ? ev.pair : previous[ev.index];
+        deliver(ev.kind, pair, true);
+        deliver(ev.kind, pair, false);
     }
     dispatching = false;
     events.clear();
+    previous.erase(std::remove_if(previous.begin(), previous.end(), [](const PairContact& p) { return p.ended; }),
+                   previous.end());
     retiredSlots.clear();
     retiredEntries.clear();
 }

@@ -109,13 +109,20 @@ struct PairContact {
     ColliderSlot* a = nullptr;
     ColliderSlot* b = nullptr;
     bool trigger = false;
+    // Each side hears an exit only after it heard the enter: a side skipped because the
+    // other was switched off during the same dispatch hears neither.
+    bool heardA = false, heardB = false;
+    bool ended = false;  // its collider went away during a dispatch
     int firstPoint = 0, pointCount = 0;  // in BulletWorld::points, as seen from `a`
 };
 
 enum class EventKind : std::uint8_t { Enter, Stay, Exit };
 
+// Enter and stay events refer to `previous` (this step's pairs after the swap); an exit
+// carries its pair, which is no longer there.
 struct ContactEvent {
     EventKind kind;
+    std::size_t index = 0;
     PairContact pair;
 };
 
@@ -177,7 +184,7 @@ private:
     void addPoint(ColliderSlot* s0, ColliderSlot* s1, const btManifoldPoint& p);
     void diffContacts();
 
-    void deliver(const ContactEvent& ev, bool toA);
+    void deliver(EventKind kind, PairContact& pair, bool toA);
     void exitsForRemovedSlot(ColliderSlot& s);
 
     ColliderSlot* resolve(const btCollisionObject* o, int childIndex) const;
@@ -209,6 +216,8 @@ private:
     std::vector<PointRecord> manifoldPoints;
     // Static colliders kept awake for this step only (moved, added, or their terrain changed).
     std::vector<ColliderSlot*> wokenSlots;
+    Collision collisionScratch;  // reused, so contacts cost no allocation per event
+    int deliveryDepth = 0;
 
     // Slots and entries removed while contacts are being dispatched stay allocated until
     // the dispatch ends, so pending events can see they are gone.

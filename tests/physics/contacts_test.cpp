@@ -1,0 +1,206 @@
+// Contact events: trigger and solid sequences, order, and what removal and switching off do.
+#include "physics/physics_fixture.hpp"
+
+using namespace drtest;
+
+namespace {
+
+// A ball on a body without gravity, moving along +x.
+dr::GameObject& glider(dr::Engine& e, const std::string& name, Vec3 start, float speed) {
+    auto& o = ball(e, name, start, 0.25f);
+    auto* rb = o.getComponent<dr::Rigidbody>();
+    rb->useGravity = false;
+    rb->setVelocity({speed, 0, 0});
+    return o;
+}
+
+using Phases = std::vector<std::string>;
+
+}  // namespace
+
+TEST(Contacts, ABodyPassingThroughATriggerEntersStaysAndExitsOnBothSides) {
+    dr::Engine e;
+    auto& zone = staticBox(e, "Zone", {0, 0, 0}, {2, 2, 2}, true);
+    auto& zoneLog = zone.addComponent<ContactLog>();
+    auto& g = glider(e, "Glider", {-3, 0, 0}, 5);
+    auto& gLog = g.addComponent<ContactLog>();
+    steps(e, 100);
+    EXPECT_EQ(zoneLog.phases(), (Phases{"trigger-enter Glider", "trigger-stay Glider", "trigger-exit Glider"}));
+    EXPECT_EQ(gLog.phases(), (Phases{"trigger-enter Zone", "trigger-stay Zone", "trigger-exit Zone"}));
+    // 2.5 units of overlap at 0.1 a step, less the entering step.
+    EXPECT_NEAR(zoneLog.count("trigger-stay Glider"), 24, 2);
+}
+
+TEST(Contacts, ABodyThatStopsInsideATriggerStaysThereEvenAsleep) {
+    dr::Engine e;
+    auto& zone = staticBox(e, "Zone", {0, 0, 0}, {2, 2, 2}, true);
+    auto& zoneLog = zone.addComponent<ContactLog>();
+    auto& g = glider(e, "Glider", {-1.5f, 0, 0}, 5);
+    steps(e, 10);
+    g.getComponent<dr::Rigidbody>()->setVelocity({0, 0, 0});
+    steps(e, 300);  // long enough for the body to fall asleep
+    EXPECT_EQ(zoneLog.phases(), (Phases{"trigger-enter Glider", "trigger-stay Glider"}));
+    EXPECT_EQ(zoneLog.lines.back(), "trigger-stay Glider");
+}
+
+TEST(Contacts, SolidContactsEnterStayAndExitWithPointsAndImpactVelocity) {
+    dr::Engine e;
+    auto& floor = staticBox(e, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+    auto& floorLog = floor.addComponent<ContactLog>();
+    auto& b = ball(e, "Ball", {0, 2, 0});
+    auto& ballLog = b.addComponent<ContactLog>();
+    int impacts = 0;
+    Vec3 impactVelocity{0};
+    ballLog.onEvent = [&](const std::string& hook, dr::Collider&) {
+        if (hook != "enter") return;
+        ++impacts;
+        impactVelocity = ballLog.lastCollision.relativeVelocity;
+    };
+    steps(e, 100);
+    EXPECT_EQ(ballLog.phases(), (Phases{"enter Floor", "stay Floor"}));
+    EXPECT_EQ(floorLog.phases(), (Phases{"enter Ball", "stay Ball"}));
+    EXPECT_EQ(impacts, 1);
+    // About sqrt(2 g h) downwards after 1.5 units of fall, seen from the ball.
+    EXPECT_NEAR(impactVelocity.y, -5.4f, 0.4f);
+    const dr::Collision& c = ballLog.lastCollision;
+    EXPECT_EQ(c.gameObject, &floor);
+    EXPECT_EQ(c.tag(), "Untagged");
+    ASSERT_FALSE(c.contacts.empty());
+    EXPECT_NEAR(c.contacts[0].normal.y, 1, 1e-3f);  // from the floor towards the ball
+    EXPECT_NEAR(c.contacts[0].point.y, 0, 0.03f);
+    EXPECT_NEAR(floorLog.lastCollision.contacts[0].normal.y, -1, 1e-3f);
+
+    b.getComponent<dr::Rigidbody>()->setVelocity({0, 8, 0});
+    steps(e, 10);
+    EXPECT_EQ(ballLog.phases(), (Phases{"enter Floor", "stay Floor", "exit Floor"}));
+    EXPECT_EQ(floorLog.phases().back(), "exit Ball");
+}
+
+TEST(Contacts, TriggersComeFirstThenSolidsInObjectOrder) {
+    dr::Engine e;
+    std::vector<std::string> all;
+    auto& b = ball(e, "Ball", {0, 0.5f, 0});
+    auto& log = b.addComponent<ContactLog>();
+    log.onEvent = [&](const std::string& hook, dr::Collider& c) { all.push_back(hook + " " + c.gameObject().name); };
+    staticBox(e, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+    staticBox(e, "ZoneB", {0, 0.5f, 0}, {4, 4, 4}, true);
+    staticBox(e, "ZoneA", {0, 0.5f, 0}, {3, 3, 3}, true);
+    steps(e, 1);
+    EXPECT_EQ(all, (Phases{"trigger-enter ZoneB", "trigger-enter ZoneA", "enter Floor"}));
+}
+
+// What happens to the other side when one side of a contact goes away.
+TEST(Contacts, DestroyDisableAndDeactivateEndContactsWithExits) {
+    enum class Way { Destroy, DisableCollider, Deactivate };
+    for (Way way : {Way::Destroy, Way::DisableCollider, Way::Deactivate}) {
+        dr::Engine e;
+        auto& zone = staticBox(e, "Zone", {0, 0.5f, 0}, {4, 4, 4}, true);
+        auto& zoneLog = zone.addComponent<ContactLog>();
+        auto& floor = staticBox(e, "Floor", {0, -2.5f, 0}, {20, 1, 20});
+        auto& floorLog = floor.addComponent<ContactLog>();
+        auto& b = ball(e, "Ball", {0, -1.5f, 0});
+        steps(e, 5);
+        ASSERT_EQ(zoneLog.lines.back(), "trigger-stay Ball");
+        ASSERT_EQ(floorLog.lines.back(), "stay Ball");
+        switch (way) {
+        case Way::Destroy: e.destroy(b); break;
+        case Way::DisableCollider: b.getComponent<dr::Collider>()->enabled = false; break;
+        case Way::Deactivate: b.setActive(false); break;
+        }
+        steps(e, 5);
+        EXPECT_EQ(zoneLog.lines.back(), "trigger-exit Ball") << int(way);
+        EXPECT_EQ(zoneLog.count("trigger-exit Ball"), 1) << int(way);
+        EXPECT_EQ(floorLog.lines.back(), "exit Ball") << int(way);
+        if (way == Way::Destroy) continue;
+        // Back on: the contacts begin again.
+        b.getComponent<dr::Collider>()->enabled = true;
+        b.setActive(true);
+        steps(e, 2);
+        EXPECT_EQ(zoneLog.count("trigger-enter Ball"), 2) << int(way);
+        EXPECT_EQ(zoneLog.lines.back(), "trigger-stay Ball") << int(way);
+    }
+}
+
+TEST(Contacts, HandlersThatDestroyOrSwitchOffDuringDispatchStopLaterEvents) {
+    dr::Engine e;
+    // The coin switches its own collider off on the first touch; the mine destroys what
+    // touches it. Both sit in the same spot, so both react in the same step.
+    auto& coin = staticBox(e, "Coin", {0, 0, 0}, {1, 1, 1}, true);
+    auto& coinLog = coin.addComponent<ContactLog>();
+    coinLog.onEvent = [&](const std::string& hook, dr::Collider& other) {
+        if (hook == "trigger-enter" && other.gameObject().name == "Glider") coin.getComponent<dr::Collider>()->enabled = false;
+    };
+    auto& mine = staticBox(e, "Mine", {0, 0, 0}, {1, 1, 1}, true);
+    auto& mineLog = mine.addComponent<ContactLog>();
+    mineLog.onEvent = [&](const std::string& hook, dr::Collider& other) {
+        if (hook == "trigger-enter" && other.gameObject().name == "Glider") e.destroy(other.gameObject());
+    };
+    auto& g = glider(e, "Glider", {-2, 0, 0}, 10);
+    auto& gLog = g.addComponent<ContactLog>();
+    steps(e, 30);
+    EXPECT_EQ(coinLog.phases("Glider"), (Phases{"trigger-enter Glider", "trigger-exit Glider"}));
+    EXPECT_EQ(mineLog.phases("Glider"), (Phases{"trigger-enter Glider", "trigger-exit Glider"}));
+    // The coin was off before the glider's turn came: the glider never hears of it. It hears
+    // the mine (marked for removal, it is still alive in that step) and nothing after.
+    EXPECT_EQ(gLog.phases(), (Phases{"trigger-enter Mine"}));
+}
+
+TEST(Contacts, ATriggerMovedByCodeSeesTerrainAndLeavesItBehind) {
+    // The ground destroyer: a static trigger dragged along at height 0.5 over the tiles.
+    dr::Engine e;
+    auto& tile = terrainTile(e, "Tile", {0, 0, -100}, {200, 50, 200}, {}, 33);
+    auto& tileLog = tile.addComponent<ContactLog>();
+    auto& destroyer = staticBox(e, "Destroyer", {-20, 0.5f, 0}, {1, 1, 40}, true);
+    auto& log = destroyer.addComponent<ContactLog>();
+    steps(e, 3);
+    EXPECT_TRUE(log.lines.empty());
+    destroyer.transform.setPosition({10, 0.5f, 0});
+    steps(e, 1);
+    EXPECT_EQ(log.phases(), (Phases{"trigger-enter Tile"}));
+    EXPECT_EQ(tileLog.phases(), (Phases{"trigger-enter Destroyer"}));
+    EXPECT_EQ(log.lines.back(), "trigger-enter Tile");
+    destroyer.transform.setPosition({250, 0.5f, 0});
+    steps(e, 1);
+    EXPECT_EQ(log.phases(), (Phases{"trigger-enter Tile", "trigger-exit Tile"}));
+}
+
+TEST(Contacts, TriggersSeeKinematicAndDynamicBodiesAndOtherTriggers) {
+    dr::Engine e;
+    auto& volume = staticBox(e, "Detection", {0, 0, 0}, {10, 4, 10}, true);
+    auto& log = volume.addComponent<ContactLog>();
+    e.spawn(
+        "KinematicZombie",
+        [](dr::GameObject& o) {
+            o.addComponent<dr::Rigidbody>().isKinematic = true;
+            o.addComponent<dr::BoxCollider>().size = {1, 2, 1};
+        },
+        {2, 0, 0});
+    e.spawn(
+        "DynamicZombie",
+        [](dr::GameObject& o) {
+            o.addComponent<dr::Rigidbody>().useGravity = false;
+            o.addComponent<dr::BoxCollider>().size = {1, 2, 1};
+        },
+        {-2, 0, 0});
+    staticBox(e, "Coin", {0, 0, 2}, {0.5f, 0.5f, 0.5f}, true);
+    staticBox(e, "Crate", {0, 0, -2}, {1, 1, 1});  // static solid: a trigger sees it too
+    steps(e, 3);
+    for (const char* name : {"KinematicZombie", "DynamicZombie", "Coin", "Crate"})
+        EXPECT_EQ(log.count(std::string("trigger-enter ") + name), 1) << name;
+    EXPECT_EQ(log.lines.back().rfind("trigger-stay", 0), 0u);
+}
+
+TEST(Contacts, KinematicAndStaticSolidsDoNotCollideWithEachOther) {
+    dr::Engine e;
+    auto& wall = staticBox(e, "Wall", {0, 0, 0}, {2, 2, 2});
+    auto& log = wall.addComponent<ContactLog>();
+    e.spawn(
+        "Kinematic",
+        [](dr::GameObject& o) {
+            o.addComponent<dr::Rigidbody>().isKinematic = true;
+            o.addComponent<dr::BoxCollider>();
+        },
+        {0.5f, 0, 0});
+    steps(e, 5);
+    EXPECT_TRUE(log.lines.empty());
+}
