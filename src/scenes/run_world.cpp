@@ -1,0 +1,709 @@
+// The world half of a run scene: the level's seven ground templates (terrain, road, content
+// spawners and roadside scenery), the generation marker, the ground destroyer, the content
+// templates the tiles spawn, and the scene's sky, sun, side stoppers and effects.
+//
+// Every number the scene editor would have set is a named constant below, with its reason.
+#include "scenes/run_scene.hpp"
+
+#include "actors/coin.hpp"
+#include "actors/crates.hpp"
+#include "actors/enemy.hpp"
+#include "actors/obsticals.hpp"
+#include "actors/power_up.hpp"
+#include "actors/rolling_bomb.hpp"
+#include "art/art_library.hpp"
+#include "platform/media.hpp"
+#include "platform/physics.hpp"
+#include "platform/random.hpp"
+#include "platform/render.hpp"
+#include "platform/terrain.hpp"
+#include "vehicle/main_roller.hpp"
+#include "world/auto_road_heights.hpp"
+#include "world/day_night_circle.hpp"
+#include "world/enviroment_effects.hpp"
+#include "world/flicker_light.hpp"
+#include "world/ground.hpp"
+#include "world/ground_child_deactivator.hpp"
+#include "world/ground_destroyer.hpp"
+#include "world/side_stopper.hpp"
+#include "world/under_roller_effect.hpp"
+#include "world/uv_offset.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using dr::Vec3;
+
+// ---- ground tiles -------------------------------------------------------------------------
+
+constexpr int kGroundTemplates = 7;  // the chain draws template indices 0 to 6
+constexpr float kTileLength = 2000;  // the chain lays tiles this far apart along x
+constexpr int kSamples = AutoRoadHeights::kSamples;  // the road shaping reads 257 x 257 samples
+// One row of samples is 2.5 units: the seven road rows span 15 units, which carries the
+// lanes (z = -4.5 .. 4.5) plus the drum's half width (1.3) and its blades with room to spare.
+constexpr float kTerrainWidth = 640;
+// Row 128, the middle of the road band, lies on z = 0.
+constexpr float kTerrainZ = -kTerrainWidth / 2;
+// World units of one normalised height: a rise of steepness t climbs t units per column.
+constexpr float kHeightScale = 60;
+// Rises climb 0.6 to 1.2 units per 7.8-unit column (about 4.4 to 8.7 degrees): at cruise
+// speed the drum leaves a top at a few units per second upwards and lands on its rim.
+constexpr float kMinAngleTan = 0.6f;
+constexpr float kMaxAngleTan = 1.2f;
+// Level ground either side of the road, for grass, campfires and the side stoppers.
+constexpr float kFlatHalfWidth = 18;
+// Hills reach their full height this far from the road's middle.
+constexpr float kHillRiseEnd = 90;
+// Over their first and last 200 units all tiles share one hill profile, so neighbours meet
+// without a step.
+constexpr float kSeamBlend = 200;
+// Paint cells: 128 along x (the road looks the same along its length), 256 across z
+// (2.5 units each, the same spacing as the height rows).
+constexpr int kAlphaColumns = 128;
+constexpr int kAlphaRows = 256;
+// The six cells over z = -7.5 .. 7.5, the road band.
+constexpr int kRoadFirstCell = 125;
+constexpr int kRoadLastCell = 130;
+// Terrain layers: 0 ground (grass or sand), 1 stone on the high slopes, 2 the road.
+constexpr int kGroundLayer = 0, kStoneLayer = 1, kRoadLayer = 2, kLayerCount = 3;
+// Hills above this share of the height scale turn to stone.
+constexpr float kStoneFrom = 0.22f;
+
+// ---- the chain's objects ------------------------------------------------------------------
+
+// Where the roller will keep it: 2250 units behind, at height 0.5 on z = 0. Its box reaches
+// 4 units down onto the road and covers the whole road band across.
+constexpr Vec3 kDestroyerStart{-2250, 0.5f, 0};
+constexpr Vec3 kDestroyerSize{4, 8, 24};
+
+// ---- content ------------------------------------------------------------------------------
+
+struct ZombieKind {
+    int health;   // hits it takes
+    float speed;  // units per second
+    Vec3 box;     // its collider; the centre height is where the gun aims
+};
+// Kinds 0-3 walk the easy tiles and die at the first hit; the big armoured 4-6 come on
+// medium and hard tiles and take two or three.
+constexpr std::array<ZombieKind, 7> kZombieKinds{{
+    {1, 2.0f, {0.8f, 1.9f, 0.8f}},
+    {1, 2.6f, {0.8f, 2.0f, 0.8f}},
+    {1, 2.2f, {0.9f, 1.9f, 0.9f}},
+    {1, 1.8f, {0.8f, 1.95f, 0.8f}},
+    {2, 2.4f, {1.1f, 2.2f, 1.1f}},
+    {2, 2.8f, {1.0f, 2.2f, 1.0f}},
+    {3, 1.6f, {1.3f, 2.5f, 1.3f}},
+}};
+constexpr float kGroanVolume = 0.6f;  // the groan sits under the music and the hits
+
+constexpr Vec3 kCrateBox{1.1f, 1.1f, 1.1f};  // the crate mesh is 1.1 on a side; stacks 1.1 apart sit on each other
+constexpr float kCrateMass = 2;             // the drum breaks crates without a bump
+constexpr Vec3 kCrackedBox{1.0f, 0.3f, 1.0f};  // the plank heap, 0.45 under the old centre
+constexpr float kCrackedMass = 0.5f;
+constexpr float kCoinRadius = 0.6f;        // the trigger is twice the coin's size: easy to touch
+constexpr float kPowerUpRadius = 1.2f;     // a power-up in the drum's lane is always taken
+constexpr float kObstacleMass = 40;        // heavy enough that the drum does not toss it aside
+constexpr float kBombRadius = 1.2f;        // the bomb mesh's body
+constexpr float kBombMass = 3;
+// Torque per step, scaled by the step: the bomb reaches about 10 units per second in 2 s.
+constexpr float kBombForce = 900;
+constexpr double kEffectLength = 1.5;  // seconds of an explosion or blood burst
+
+struct ObstacleKind {
+    const char* mesh;
+    int obsticalID;
+    bool explodes;
+    bool rolls;   // the rolling bomb: a solid sphere driven by RollingBomb
+    Vec3 box;     // collider, from the ground up
+};
+// Index order is the tile's: easy tiles draw 0-2, medium 0-4, hard 0-5. Between the two
+// levels every reaction of the obstacle table is in play.
+constexpr std::array<ObstacleKind, 6> kForestObstacles{{
+    {"obstacle0", 0, true, false, {1.2f, 1.3f, 3.3f}},   // spiked barrier
+    {"obstacle1", 1, true, false, {0.9f, 1.1f, 3.6f}},   // concrete block
+    {"obstacle2", 2, true, false, {0.9f, 2.0f, 2.7f}},   // barrel stack
+    {"obstacle3", 3, false, false, {1.1f, 1.1f, 3.6f}},  // tyre wall: hurts, lingers 5 s
+    {"rollingBomb", 4, true, true, {0, 0, 0}},           // rolling bomb
+    {"obstacle5", 5, false, false, {1.7f, 1.5f, 3.4f}},  // spiked log: only the warning flash
+}};
+constexpr std::array<ObstacleKind, 6> kDesertObstacles{{
+    {"obstacle4", 0, true, false, {1.7f, 1.5f, 3.6f}},   // wrecked car
+    {"obstacle1", 1, false, false, {0.9f, 1.1f, 3.6f}},  // concrete block, no blast
+    {"obstacle2", 2, true, false, {0.9f, 2.0f, 2.7f}},   // barrel stack
+    {"obstacle3", 3, true, false, {1.1f, 1.1f, 3.6f}},   // burning tyre wall: a flash, stays
+    {"rollingBomb", 4, true, true, {0, 0, 0}},           // rolling bomb
+    {"obstacle5", 6, false, false, {1.7f, 1.5f, 3.4f}},  // spiked log: only the warning flash
+}};
+
+// Three types in five slots: ammunition and health come twice as often as boost.
+constexpr std::array<const char*, 5> kPowerUpTypes{"Ammo", "Health", "Boost", "Ammo", "Health"};
+
+// ---- scenery ------------------------------------------------------------------------------
+
+// Mountains stay on out to the camera's far plane; small pieces go beyond the fog.
+constexpr float kMountainOffDistance = 1500;
+constexpr float kOthersOffDistance = 600;
+// Side stoppers: walls just outside the drum's reach on the outer lanes, tall enough for the jumps.
+constexpr float kSideStopperZ = 7.5f;
+constexpr Vec3 kSideStopperBox{60, 120, 0.5f};
+constexpr float kSideStopperY = 0;
+// The campfires beside the road.
+constexpr float kFireZ = 13;
+constexpr float kFireRange = 28;
+
+struct LevelLook {
+    const char* groundTexture;
+    const char* stoneTexture;
+    const char* roadTexture;
+    const char* liquidTexture;  // the scrolling pool
+    float hillHeight;           // share of the height scale the hills reach
+    dr::Color skyTop, skyHorizon, ambient, fog;
+    float fogStart, fogEnd;
+    dr::Color sun;
+    float sunIntensity;
+    dr::Color fire;
+    const char* airEffect;  // the effect kept ahead of the roller
+};
+
+const LevelLook kForestLook{
+    "forestGrass", "forestStone", "road", "water", 0.45f,
+    {0.30f, 0.50f, 0.80f, 1}, {0.72f, 0.82f, 0.88f, 1}, {0.36f, 0.40f, 0.38f, 1}, {0.62f, 0.72f, 0.74f, 1},
+    180, 900,
+    {1.0f, 0.96f, 0.88f, 1}, 1.1f,
+    {1.0f, 0.55f, 0.2f, 1},
+    "dust",
+};
+const LevelLook kDesertLook{
+    "desertSand", "desertStone", "desertRoad", "lava", 0.25f,
+    {0.42f, 0.58f, 0.85f, 1}, {0.95f, 0.82f, 0.62f, 1}, {0.45f, 0.40f, 0.34f, 1}, {0.90f, 0.78f, 0.60f, 1},
+    220, 1000,
+    {1.0f, 0.90f, 0.75f, 1}, 1.3f,
+    {1.0f, 0.35f, 0.1f, 1},
+    "dust",
+};
+
+const LevelLook& lookOf(RunLevel level) { return level == RunLevel::Forest ? kForestLook : kDesertLook; }
+
+float smoothstep(float a, float b, float x) {
+    const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+// ---- terrain shapes, made once per level and template, then copied into every tile ---
+
+struct Pool {
+    float x, z;    // tile-local x, world z of the middle
+    float rx, rz;  // half sizes of the basin
+};
+
+struct TileShape {
+    std::vector<float> heights;  // 257 x 257 normalised, [row * 257 + column]
+    std::vector<float> paint;    // kAlphaRows x kAlphaColumns x kLayerCount
+    bool hasPool = false;
+    Pool pool{};
+};
+
+// Hills either side of the road; the road corridor is level.
+float hillAt(const LevelLook& look, int templateIndex, float x, float z) {
+    const float side = std::fabs(z);
+    const float rise = smoothstep(kFlatHalfWidth, kHillRiseEnd, side);
+    if (rise <= 0) return 0;
+    auto profile = [&](float px, float seed) {
+        return 0.55f * dr::perlinNoise(px / 420.0f + seed, z / 260.0f + seed * 0.5f) +
+               0.30f * dr::perlinNoise(px / 150.0f + seed * 1.7f, z / 110.0f + 3.1f) +
+               0.15f * dr::perlinNoise(px / 55.0f + 7.3f, z / 45.0f + seed);
+    };
+    // The tile's own hills in the middle, one shared profile at both ends.
+    const float own = profile(x, 11.0f + 17.0f * float(templateIndex));
+    const float edge = profile(0, 5.0f);
+    const float w = smoothstep(0, kSeamBlend, x) * smoothstep(0, kSeamBlend, kTileLength - x);
+    const float n = edge + (own - edge) * w;
+    return std::clamp(rise * look.hillHeight * (0.25f + n), 0.0f, 1.0f);
+}
+
+TileShape makeShape(RunLevel level, int templateIndex) {
+    const LevelLook& look = lookOf(level);
+    TileShape s;
+    // Every other template has a pool in a basin beside the road.
+    s.hasPool = templateIndex % 2 == 1;
+    s.pool = {700.0f + 120.0f * float(templateIndex), (templateIndex % 4 == 1 ? 1.0f : -1.0f) * 62.0f, 170, 26};
+    s.heights.assign(std::size_t(kSamples) * kSamples, 0.0f);
+    for (int r = 0; r < kSamples; ++r) {
+        const float z = kTerrainZ + kTerrainWidth * float(r) / float(kSamples - 1);
+        for (int c = 0; c < kSamples; ++c) {
+            const float x = kTileLength * float(c) / float(kSamples - 1);
+            float h = hillAt(look, templateIndex, x, z);
+            if (s.hasPool) {
+                const float dx = (x - s.pool.x) / s.pool.rx, dz = (z - s.pool.z) / s.pool.rz;
+                h *= smoothstep(1.0f, 1.5f, std::sqrt(dx * dx + dz * dz));
+            }
+            s.heights[std::size_t(r * kSamples + c)] = h;
+        }
+    }
+    s.paint.assign(std::size_t(kAlphaRows) * kAlphaColumns * kLayerCount, 0.0f);
+    for (int r = 0; r < kAlphaRows; ++r) {
+        for (int c = 0; c < kAlphaColumns; ++c) {
+            float* cell = &s.paint[(std::size_t(r) * kAlphaColumns + std::size_t(c)) * kLayerCount];
+            if (r >= kRoadFirstCell && r <= kRoadLastCell) {
+                cell[kRoadLayer] = 1;
+                continue;
+            }
+            const int hr = std::min(kSamples - 1, r * (kSamples - 1) / kAlphaRows);
+            const int hc = std::min(kSamples - 1, c * (kSamples - 1) / kAlphaColumns);
+            const float h = s.heights[std::size_t(hr * kSamples + hc)];
+            const float stone = smoothstep(kStoneFrom * 0.8f, kStoneFrom * 1.2f, h);
+            cell[kStoneLayer] = stone;
+            cell[kGroundLayer] = 1 - stone;
+        }
+    }
+    return s;
+}
+
+const TileShape& shapeOf(RunLevel level, int templateIndex) {
+    // Made once per process: the shapes depend only on the level and the template.
+    static std::map<std::pair<int, int>, std::shared_ptr<const TileShape>> cache;
+    auto key = std::make_pair(int(level), templateIndex);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, std::make_shared<const TileShape>(makeShape(level, templateIndex))).first;
+    return *it->second;
+}
+
+float shapeHeight(const TileShape& s, float x, float z) {
+    const float u = std::clamp(x / kTileLength, 0.0f, 1.0f) * float(kSamples - 1);
+    const float v = std::clamp((z - kTerrainZ) / kTerrainWidth, 0.0f, 1.0f) * float(kSamples - 1);
+    const int c = std::min(int(u), kSamples - 2), r = std::min(int(v), kSamples - 2);
+    const float fu = u - float(c), fv = v - float(r);
+    auto at = [&](int rr, int cc) { return s.heights[std::size_t(rr * kSamples + cc)]; };
+    const float top = at(r, c) + (at(r, c + 1) - at(r, c)) * fu;
+    const float bottom = at(r + 1, c) + (at(r + 1, c + 1) - at(r + 1, c)) * fu;
+    return (top + (bottom - top) * fv) * kHeightScale;
+}
+
+std::shared_ptr<dr::TerrainData> makeTileData(RunLevel level, int templateIndex) {
+    const LevelLook& look = lookOf(level);
+    const TileShape& shape = shapeOf(level, templateIndex);
+    auto data = std::make_shared<dr::TerrainData>();
+    data->setHeightmapResolution(kSamples);
+    data->setSize(Vec3{kTileLength, kHeightScale, kTerrainWidth});
+    data->setHeights(0, 0, kSamples, kSamples, shape.heights);
+    data->setLayers({{dr::art::texture(look.groundTexture), {14, 14}},
+                     {dr::art::texture(look.stoneTexture), {20, 20}},
+                     {dr::art::texture(look.roadTexture), {10, 10}}});
+    data->setAlphamapResolution(kAlphaColumns, kAlphaRows);
+    data->setAlphamaps(0, 0, kAlphaColumns, kAlphaRows, shape.paint);
+    return data;
+}
+
+// ---- roadside scenery, the same on every tile of one template -----------------------------
+
+struct Piece {
+    std::string mesh;
+    Vec3 position;  // tile-local x, world y and z (the tile sits at z = kTerrainZ)
+    float yaw;
+    float scale;
+    bool mountain;
+};
+
+std::vector<Piece> sceneryOf(RunLevel level, int templateIndex) {
+    const TileShape& shape = shapeOf(level, templateIndex);
+    // A fixed seed per template: every tile of one template looks the same.
+    dr::Random random(std::uint64_t(1000 + 31 * templateIndex + (level == RunLevel::Desert ? 500 : 0)));
+    std::vector<Piece> out;
+    auto inPool = [&](float x, float z) {
+        if (!shape.hasPool) return false;
+        const float dx = (x - shape.pool.x) / (shape.pool.rx * 1.6f), dz = (z - shape.pool.z) / (shape.pool.rz * 1.6f);
+        return dx * dx + dz * dz < 1;
+    };
+    auto scatter = [&](const std::vector<std::string>& meshes, int count, float zMin, float zMax, float sMin, float sMax) {
+        for (int i = 0; i < count; ++i) {
+            const float x = random.range(30.0f, kTileLength - 30.0f);
+            const float side = random.range(0, 2) == 0 ? -1.0f : 1.0f;
+            const float z = side * random.range(zMin, zMax);
+            if (inPool(x, z)) continue;
+            const std::string& m = meshes[std::size_t(random.range(0, int(meshes.size())))];
+            out.push_back({m, Vec3{x, shapeHeight(shape, x, z), z}, random.range(0.0f, 360.0f), random.range(sMin, sMax), false});
+        }
+    };
+    if (level == RunLevel::Forest) {
+        scatter({"tree0", "tree1", "tree2"}, 34, 24, 150, 0.8f, 1.4f);
+        scatter({"rock0", "rock1", "rock2"}, 12, 20, 120, 0.7f, 1.6f);
+        scatter({"grass"}, 24, 9, 17, 1.0f, 2.0f);
+    } else {
+        scatter({"dune0", "dune1"}, 10, 70, 260, 0.8f, 1.3f);
+        scatter({"cactus0", "cactus1"}, 20, 14, 120, 0.8f, 1.3f);
+        scatter({"desertRock0"}, 8, 25, 140, 0.7f, 1.5f);
+    }
+    // Mountains beyond the terrain's sides hide its edges.
+    for (int i = 0; i < 8; ++i) {
+        const float x = 125.0f + 250.0f * float(i);
+        const float side = i % 2 == 0 ? -1.0f : 1.0f;
+        const float z = side * random.range(390.0f, 460.0f);
+        out.push_back({random.range(0, 2) == 0 ? "mountain0" : "mountain1", Vec3{x, 0, z}, random.range(0.0f, 360.0f),
+                       random.range(0.8f, 1.3f), true});
+    }
+    return out;
+}
+
+dr::GameObject& childOf(dr::GameObject& parent, const std::string& name, Vec3 localPosition) {
+    dr::GameObject& o = parent.engine().createObject(name);
+    o.transform.setParent(&parent.transform, false);
+    o.transform.localPosition = localPosition;
+    return o;
+}
+
+dr::MeshRenderer& addMesh(dr::GameObject& o, const std::string& mesh) {
+    auto& r = o.addComponent<dr::MeshRenderer>();
+    r.mesh = dr::art::mesh(mesh);
+    return r;
+}
+
+// The scenery parent of a tile: its pieces, campfires and pool, switched by distance.
+void buildScenery(dr::GameObject& tile, RunLevel level, int templateIndex, const std::vector<Piece>& pieces) {
+    const LevelLook& look = lookOf(level);
+    const TileShape& shape = shapeOf(level, templateIndex);
+    // Children are placed in the tile's frame, whose origin is at z = kTerrainZ.
+    const Vec3 toLocal{0, 0, -kTerrainZ};
+    dr::GameObject& root = childOf(tile, "Scenery", Vec3{0});
+    auto& deactivator = root.addComponent<GroundChildDeactivator>();
+    deactivator.mountainDeactiveDitasnce = kMountainOffDistance;
+    deactivator.othersDeactiveDitasnce = kOthersOffDistance;
+
+    for (const Piece& p : pieces) {
+        dr::GameObject& o = childOf(root, p.mesh, p.position + toLocal);
+        if (p.mountain) o.tag = "mount";
+        o.transform.localRotation = dr::eulerDegrees(0, p.yaw, 0);
+        o.transform.localScale = Vec3{p.scale};
+        addMesh(o, p.mesh);
+    }
+
+    // Two campfires beside the road with flickering light.
+    for (float x : {520.0f, 1480.0f}) {
+        const float z = (x < 1000 ? 1.0f : -1.0f) * kFireZ;
+        dr::GameObject& fire = childOf(root, "Campfire", Vec3{x, shapeHeight(shape, x, z), z} + toLocal);
+        auto& flame = fire.addComponent<dr::ParticleSystem>();
+        flame.kind = "flameMedium";
+        flame.loop = true;
+        flame.playOnStart = true;
+        flame.color = look.fire;
+        auto& light = fire.addComponent<dr::Light>();
+        light.type = dr::LightType::Point;
+        light.color = look.fire;
+        light.range = kFireRange;
+        fire.addComponent<FlickerLight>();
+    }
+
+    if (shape.hasPool) {
+        // A flat surface in the basin; the banks around it hide its corners.
+        const Pool& pool = shape.pool;
+        dr::GameObject& surface = childOf(root, "Pool", Vec3{pool.x, 0.35f, pool.z} + toLocal);
+        surface.transform.localRotation = dr::eulerDegrees(-90, 0, 0);
+        surface.transform.localScale = Vec3{pool.rx * 2.6f, pool.rz * 2.6f, 1};
+        auto& r = addMesh(surface, "quad");
+        r.material->setTexture("_MainTex", dr::art::texture(look.liquidTexture));
+        r.material->tiling["_MainTex"] = dr::Vec2{pool.rx / 12.0f, pool.rz / 12.0f};
+        if (level == RunLevel::Desert) r.material->emission = 0.6f;  // lava glows
+        auto& scroll = surface.addComponent<UVOffset>();
+        scroll.scrollSpeed = level == RunLevel::Forest ? 0.05f : 0.02f;  // slow water, slower lava
+        scroll.scrollY = false;
+    }
+}
+
+// ---- content templates ---------------------------------------------------------------------
+
+dr::TemplateRef makeTemplate(std::string name, std::string tag, std::function<void(dr::GameObject&)> build,
+                             dr::Quat rotation = dr::kIdentity, Vec3 position = Vec3{0}) {
+    auto t = std::make_shared<dr::Template>();
+    t->name = std::move(name);
+    t->tag = std::move(tag);
+    t->build = std::move(build);
+    t->rotation = rotation;
+    t->position = position;
+    return t;
+}
+
+dr::TemplateRef effectTemplate(const std::string& name, const std::string& kind, const std::string& mesh, const char* sound) {
+    return makeTemplate(name, "Untagged", [kind, mesh, sound](dr::GameObject& o) {
+        if (!mesh.empty()) addMesh(o, mesh);
+        auto& ps = o.addComponent<dr::ParticleSystem>();
+        ps.kind = kind;
+        ps.loop = false;
+        ps.duration = float(kEffectLength);
+        ps.playOnStart = true;
+        if (sound) {
+            auto& a = o.addComponent<dr::AudioSource>();
+            a.clip = dr::art::sound(sound);
+            a.playOnStart = true;
+        }
+    });
+}
+
+dr::TemplateRef coinTemplate() {
+    return makeTemplate("BloodCoin", "Untagged", [](dr::GameObject& o) {
+        addMesh(o, "bloodCoin");
+        auto& c = o.addComponent<dr::SphereCollider>();
+        c.isTrigger = true;
+        c.radius = kCoinRadius;
+        o.addComponent<Coin>();
+    });
+}
+
+template <class Kind>
+Enemy& addEnemy(dr::GameObject& o) {
+    return o.addComponent<Kind>();
+}
+
+Enemy& addZombieKind(dr::GameObject& o, int kind) {
+    switch (kind) {
+        case 0: return addEnemy<Enemy0>(o);
+        case 1: return addEnemy<Enemy1>(o);
+        case 2: return addEnemy<Enemy2>(o);
+        case 3: return addEnemy<Enemy3>(o);
+        case 4: return addEnemy<Enemy4>(o);
+        case 5: return addEnemy<Enemy5>(o);
+        default: return addEnemy<Enemy>(o);
+    }
+}
+
+dr::TemplateRef zombieTemplate(int kind, const dr::TemplateRef& coin, const dr::TemplateRef& remains) {
+    const std::string name = "zombie" + std::to_string(kind);
+    return makeTemplate(name, "Enemy", [kind, name, coin, remains](dr::GameObject& o) {
+        const ZombieKind& k = kZombieKinds[std::size_t(kind)];
+        auto& mesh = addMesh(o, name);
+        mesh.castsBlobShadow = true;
+        mesh.blobShadowRadius = 0.7f;
+        auto& rb = o.addComponent<dr::Rigidbody>();
+        rb.isKinematic = true;
+        rb.useGravity = false;
+        auto& box = o.addComponent<dr::BoxCollider>();
+        box.size = k.box;
+        box.center = Vec3{0, k.box.y * 0.5f, 0};
+        o.addComponent<dr::GroundFitter>();
+        auto& anim = o.addComponent<dr::Animator>();
+        anim.style = name;
+        auto& groan = o.addComponent<dr::AudioSource>();
+        groan.clip = dr::art::sound("zombieGroan");
+        groan.volume = kGroanVolume;
+        Enemy& e = addZombieKind(o, kind);
+        e.health = k.health;
+        e.speed = k.speed;
+        e.enemyID = kind;
+        e.coinTemplate = coin;
+        e.brokenTemplate = remains;
+    });
+}
+
+dr::TemplateRef crackedCrateTemplate() {
+    return makeTemplate("CrackedCrate", "Untagged", [](dr::GameObject& o) {
+        addMesh(o, "crateCracked");
+        auto& rb = o.addComponent<dr::Rigidbody>();
+        rb.mass = kCrackedMass;
+        auto& box = o.addComponent<dr::BoxCollider>();
+        box.size = kCrackedBox;
+        box.center = Vec3{0, -0.45f, 0};
+    });
+}
+
+dr::TemplateRef crateTemplate(const dr::TemplateRef& cracked, const dr::TemplateRef& coin) {
+    return makeTemplate("Crate", "Untagged", [cracked, coin](dr::GameObject& o) {
+        addMesh(o, "crate");
+        auto& rb = o.addComponent<dr::Rigidbody>();
+        rb.mass = kCrateMass;
+        auto& box = o.addComponent<dr::BoxCollider>();
+        box.size = kCrateBox;
+        auto& c = o.addComponent<Crates>();
+        c.crackedCrateTemplate = cracked;
+        c.coinTemplate = coin;
+    });
+}
+
+dr::TemplateRef obstacleTemplate(const ObstacleKind& k, const dr::TemplateRef& explosion) {
+    return makeTemplate(k.mesh, "Untagged", [k, explosion](dr::GameObject& o) {
+        auto& mesh = addMesh(o, k.mesh);
+        mesh.castsBlobShadow = true;
+        auto& rb = o.addComponent<dr::Rigidbody>();
+        if (k.rolls) {
+            rb.mass = kBombMass;
+            rb.angularDrag = 0.2f;
+            auto& sphere = o.addComponent<dr::SphereCollider>();
+            sphere.radius = kBombRadius;
+        } else {
+            rb.mass = kObstacleMass;
+            // Obstacles stay upright: the drum shoves them, it does not topple them.
+            rb.constraints.freezeRotationX = rb.constraints.freezeRotationY = rb.constraints.freezeRotationZ = true;
+            auto& box = o.addComponent<dr::BoxCollider>();
+            box.size = k.box;
+            box.center = Vec3{0, k.box.y * 0.5f, 0};
+        }
+        auto& obstacle = o.addComponent<Obsticals>();
+        obstacle.obsticalID = k.obsticalID;
+        if (k.explodes) obstacle.explostionTemplate = explosion;
+        if (k.rolls) {
+            auto& bomb = o.addComponent<RollingBomb>();
+            bomb.forceAmount = kBombForce;
+        }
+    });
+}
+
+dr::TemplateRef powerUpTemplate(const std::string& type) {
+    const std::string mesh = type == "Ammo" ? "powerAmmo" : type == "Health" ? "powerHealth" : "powerBoost";
+    return makeTemplate("PowerUp" + type, "Untagged", [type, mesh](dr::GameObject& o) {
+        addMesh(o, mesh).material->emission = 0.3f;
+        auto& c = o.addComponent<dr::SphereCollider>();
+        c.isTrigger = true;
+        c.radius = kPowerUpRadius;
+        o.addComponent<PowerUp>().powerUpType = type;
+    });
+}
+
+struct Content {
+    std::vector<dr::TemplateRef> enemy, obsticals, powerUps;
+    dr::TemplateRef crates;
+};
+
+Content makeContent(RunLevel level) {
+    Content c;
+    const dr::TemplateRef coin = coinTemplate();
+    const dr::TemplateRef remains = effectTemplate("BrokenZombie", "blood", "brokenZombie", "zombieHit");
+    const dr::TemplateRef explosion = effectTemplate("Explosion", "explosion", "", "explosion");
+    for (int k = 0; k < int(kZombieKinds.size()); ++k) c.enemy.push_back(zombieTemplate(k, coin, remains));
+    c.crates = crateTemplate(crackedCrateTemplate(), coin);
+    for (const ObstacleKind& k : level == RunLevel::Forest ? kForestObstacles : kDesertObstacles)
+        c.obsticals.push_back(obstacleTemplate(k, explosion));
+    for (const char* type : kPowerUpTypes) c.powerUps.push_back(powerUpTemplate(type));
+    return c;
+}
+
+// ---- ground templates ---------------------------------------------------------------------
+
+Ground& addGroundKind(dr::GameObject& o, int templateIndex) {
+    // The four tile components share the work between the seven templates.
+    switch (templateIndex % 4) {
+        case 1: return o.addComponent<Ground0>();
+        case 2: return o.addComponent<Ground1>();
+        case 3: return o.addComponent<Ground2>();
+        default: return o.addComponent<Ground>();
+    }
+}
+
+dr::TemplateRef groundTemplate(RunLevel level, int index, const Content& content) {
+    auto pieces = std::make_shared<const std::vector<Piece>>(sceneryOf(level, index));
+    return makeTemplate(
+        "Ground" + std::to_string(index), "Ground",
+        [level, index, content, pieces](dr::GameObject& o) {
+            // Components in this order: the terrain and its collider exist before the road
+            // is flattened, and the road is shaped before the spawners sample it.
+            auto& terrain = o.addComponent<dr::Terrain>();
+            terrain.terrainData = makeTileData(level, index);
+            o.addComponent<dr::TerrainCollider>();
+            auto& road = o.addComponent<AutoRoadHeights>();
+            road.minAngleTan = kMinAngleTan;
+            road.maxAngleTan = kMaxAngleTan;
+            Ground& g = addGroundKind(o, index);
+            g.enemy = content.enemy;
+            g.crates = content.crates;
+            g.obsticals = content.obsticals;
+            g.powerUps = content.powerUps;
+            g.groundID = index;
+            buildScenery(o, level, index, *pieces);
+        },
+        dr::kIdentity, Vec3{0, 0, kTerrainZ});
+}
+
+// ---- scene objects --------------------------------------------------------------------------
+
+// The editor's references from scenery to the roller, which the vehicle builder makes after
+// this one: they are filled in at creation, once the whole scene exists.
+class RunWorldLinks : public dr::Component {
+public:
+    dr::Ref<EnviromentEffects> enviromentEffects;
+    dr::Ref<UnderRollerEffect> underRollerEffect;
+    dr::Ref<dr::ParticleSystem> underRollerDust;
+
+    void onCreate() override {
+        dr::GameObject* roller = engine().find("MainRoller");
+        if (!roller) return;
+        if (enviromentEffects) enviromentEffects->mainRoller = roller;
+        if (underRollerEffect) underRollerEffect->mainRoller = roller;
+        if (auto* script = roller->getComponent<MainRoller>(); script && !script->underRollerEffect)
+            script->underRollerEffect = underRollerDust.get();
+    }
+};
+
+void buildSceneObjects(RunContext& ctx) {
+    dr::Engine& e = ctx.engine;
+    const LevelLook& look = lookOf(ctx.level);
+
+    ctx.groundDestroyer = &e.spawn("GroundDestroyer", [](dr::GameObject& o) {
+        auto& box = o.addComponent<dr::BoxCollider>();
+        box.isTrigger = true;
+        box.size = kDestroyerSize;
+        o.addComponent<GroundDestroyer>();
+    }, kDestroyerStart);
+
+    e.spawn("Environment", [&look](dr::GameObject& o) {
+        auto& env = o.addComponent<dr::Environment>();
+        env.skyTop = look.skyTop;
+        env.skyHorizon = look.skyHorizon;
+        env.ambient = look.ambient;
+        env.fogColor = look.fog;
+        env.fogStart = look.fogStart;
+        env.fogEnd = look.fogEnd;
+    });
+
+    e.spawn("Sun", [&look](dr::GameObject& o) {
+        auto& sun = o.addComponent<dr::Light>();
+        sun.type = dr::LightType::Directional;
+        sun.color = look.sun;
+        sun.intensity = look.sunIntensity;
+        o.addComponent<dayNightCircle>();
+    });
+
+    for (float side : {-1.0f, 1.0f}) {
+        e.spawn("SideStopper", [](dr::GameObject& o) {
+            addMesh(o, "sideStopper");
+            auto& box = o.addComponent<dr::BoxCollider>();
+            box.size = kSideStopperBox;
+            o.addComponent<SideStopper>();
+        }, Vec3{0, kSideStopperY, side * kSideStopperZ});
+    }
+
+    dr::GameObject& air = e.spawn("EnviromentEffects", [&look](dr::GameObject& o) {
+        auto& ps = o.addComponent<dr::ParticleSystem>();
+        ps.kind = look.airEffect;
+        ps.loop = true;
+        ps.playOnStart = true;
+        ps.color = look.fog;
+        o.addComponent<EnviromentEffects>();
+    });
+    dr::GameObject& under = e.spawn("UnderRollerEffect", [](dr::GameObject& o) {
+        auto& ps = o.addComponent<dr::ParticleSystem>();
+        ps.kind = "dust";
+        ps.loop = true;
+        o.addComponent<UnderRollerEffect>();
+    });
+    e.spawn("RunWorldLinks", [&air, &under](dr::GameObject& o) {
+        auto& links = o.addComponent<RunWorldLinks>();
+        links.enviromentEffects = air.getComponent<EnviromentEffects>();
+        links.underRollerEffect = under.getComponent<UnderRollerEffect>();
+        links.underRollerDust = under.getComponent<dr::ParticleSystem>();
+    });
+}
+
+}  // namespace
+
+void buildRunWorld(RunContext& ctx) {
+    const Content content = makeContent(ctx.level);
+    ctx.groundTemplates.clear();
+    for (int i = 0; i < kGroundTemplates; ++i) ctx.groundTemplates.push_back(groundTemplate(ctx.level, i, content));
+    // The generation marker: the chain only reads its position.
+    ctx.markerTemplate = makeTemplate("GroundGeneratingReference", "Untagged", nullptr);
+    buildSceneObjects(ctx);
+}
