@@ -1,0 +1,358 @@
+#include "platform/sdl/particle_renderer.hpp"
+
+#include "platform/sdl/gpu_cache.hpp"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace dr::sdl {
+
+namespace {
+
+// One sub-emitter of an effect.
+struct Look {
+    bool rides = false;     // particles move with the emitter (flames)
+    bool additive = false;  // glows (fire, sparks); otherwise blended (smoke, dust, blood)
+    float rate = 0;         // per second while playing
+    int burst = 0;          // at each play
+    float lifeMin = 1, lifeMax = 1;
+    float speedMin = 0, speedMax = 0;
+    Vec3 direction{0, 1, 0};
+    float spread = 0;  // 0 a straight jet .. 1 every direction
+    float sizeStart = 1, sizeEnd = 1;
+    Vec4 colorStart{1}, colorEnd{1, 1, 1, 0};
+    float gravity = 0;  // units / s² downwards (negative: rises)
+    float drag = 0;     // per second
+    float jitter = 0;   // random start offset radius
+    int maxParticles = 200;
+};
+
+struct Effect {
+    const char* kind;
+    std::vector<Look> looks;
+};
+
+const std::vector<Effect>& effects() {
+    static const std::vector<Effect> table = {
+        {"flameBig",
+         {{true, true, 130, 0, 0.12f, 0.22f, 10, 15, {-1, 0, 0}, 0.12f, 0.95f, 0.25f, {1, 0.92f, 0.55f, 1},
+           {1, 0.22f, 0.04f, 0}, 0, 0, 0.15f, 60}}},
+        {"flameMedium",
+         {{true, true, 90, 0, 0.10f, 0.18f, 6, 9, {-1, 0, 0}, 0.12f, 0.65f, 0.2f, {1, 0.88f, 0.5f, 1},
+           {1, 0.25f, 0.05f, 0}, 0, 0, 0.1f, 40}}},
+        {"flamePilot",
+         {{true, true, 60, 0, 0.08f, 0.14f, 2.5f, 4, {-1, 0, 0}, 0.15f, 0.38f, 0.1f, {0.55f, 0.7f, 1, 0.9f},
+           {1, 0.45f, 0.1f, 0}, 0, 0, 0.05f, 20}}},
+        {"smokeLight",
+         {{false, false, 16, 0, 1.0f, 1.8f, 1.5f, 3, {0, 1, 0}, 0.35f, 0.5f, 2.2f, {0.62f, 0.62f, 0.62f, 0.45f},
+           {0.55f, 0.55f, 0.55f, 0}, -0.5f, 0.6f, 0.3f, 60}}},
+        {"smokeHeavy",
+         {{false, false, 32, 0, 1.4f, 2.4f, 2, 4, {0, 1, 0}, 0.35f, 0.7f, 3.2f, {0.16f, 0.15f, 0.14f, 0.75f},
+           {0.1f, 0.1f, 0.1f, 0}, -0.6f, 0.6f, 0.4f, 100}}},
+        {"dust",
+         {{false, false, 40, 0, 0.5f, 1.0f, 1, 3, {0, 1, 0}, 0.9f, 0.4f, 1.8f, {0.58f, 0.5f, 0.38f, 0.5f},
+           {0.58f, 0.5f, 0.38f, 0}, 1.5f, 1.5f, 0.8f, 60}}},
+        {"explosion",
+         {{false, true, 0, 50, 0.4f, 0.9f, 6, 14, {0, 1, 0}, 1, 1.6f, 3.6f, {1, 0.85f, 0.4f, 1},
+           {0.9f, 0.18f, 0.02f, 0}, -2, 2.5f, 0.8f, 120},
+          {false, false, 0, 24, 1.5f, 2.6f, 2, 6, {0, 1, 0}, 0.8f, 2, 5, {0.2f, 0.18f, 0.16f, 0.7f},
+           {0.12f, 0.12f, 0.12f, 0}, -2, 1.2f, 1.0f, 80},
+          {false, true, 0, 30, 0.3f, 0.7f, 14, 24, {0, 1, 0}, 1, 0.28f, 0.06f, {1, 0.9f, 0.5f, 1},
+           {1, 0.5f, 0.1f, 0}, 14, 0.5f, 0.3f, 90}}},
+        {"blood",
+         {{false, false, 0, 40, 0.5f, 0.9f, 3, 8, {0, 1, 0}, 0.7f, 0.38f, 0.22f, {0.6f, 0.02f, 0.02f, 1},
+           {0.35f, 0, 0, 0}, 18, 0.3f, 0.3f, 120},
+          {false, false, 0, 8, 0.4f, 0.6f, 0.5f, 1.5f, {0, 1, 0}, 1, 0.8f, 2.0f, {0.5f, 0.02f, 0.02f, 0.5f},
+           {0.4f, 0, 0, 0}, 0, 1, 0.4f, 30}}},
+        {"spark",
+         {{false, true, 0, 25, 0.2f, 0.45f, 8, 16, {0, 1, 0}, 1, 0.22f, 0.05f, {1, 0.95f, 0.6f, 1},
+           {1, 0.5f, 0.1f, 0}, 12, 0.5f, 0.1f, 60}}},
+    };
+    return table;
+}
+
+const Effect& effectFor(const std::string& kind) {
+    static const Effect generic{"", {{false, false, 12, 6, 0.6f, 1.2f, 1, 2, {0, 1, 0}, 0.6f, 0.4f, 1.2f,
+                                       {0.8f, 0.8f, 0.8f, 0.5f}, {0.8f, 0.8f, 0.8f, 0}, 0, 0.5f, 0.2f, 40}}};
+    for (const Effect& e : effects())
+        if (kind == e.kind) return e;
+    return generic;
+}
+
+const char* const kParticleVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPosSize;
+layout(location = 2) in vec4 iColor;
+layout(location = 3) in vec4 iExtra;  // rotation, fog
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vUv;
+out vec4 vColor;
+out float vFog;
+void main() {
+    float c = cos(iExtra.x), s = sin(iExtra.x);
+    vec2 k = vec2(c * aCorner.x - s * aCorner.y, s * aCorner.x + c * aCorner.y) * iPosSize.w;
+    vec3 wp = iPosSize.xyz + uRight * k.x + uUp * k.y;
+    vUv = aCorner * 0.5 + 0.5;
+    vColor = iColor;
+    vFog = iExtra.y;
+    gl_Position = uViewProj * vec4(wp, 1.0);
+}
+)";
+
+const char* const kParticleFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in float vFog;
+uniform sampler2D uPuff;
+uniform vec3 uFogColor;
+uniform vec3 uTint;
+uniform float uAdditive;
+out vec4 fragColor;
+void main() {
+    float a = texture(uPuff, vUv).r * vColor.a;
+    if (uAdditive > 0.5) {
+        // Glow fades out into the fog instead of turning fog-coloured.
+        fragColor = vec4(vColor.rgb * a * (1.0 - vFog), 1.0);
+    } else {
+        fragColor = vec4(mix(vColor.rgb * uTint, uFogColor, vFog), a);
+    }
+}
+)";
+
+// A soft, slightly lumpy round puff.
+std::vector<std::uint8_t> makePuff(int n) {
+    std::vector<std::uint8_t> px(std::size_t(n * n * 4));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float u = (float(x) + 0.5f) / float(n) * 2 - 1, v = (float(y) + 0.5f) / float(n) * 2 - 1;
+            float r = std::sqrt(u * u + v * v);
+            float ang = std::atan2(v, u);
+            float lump = 0.88f + 0.08f * std::sin(ang * 5 + 1.3f) + 0.04f * std::sin(ang * 11);
+            float t = std::clamp(1.0f - r / lump, 0.0f, 1.0f);
+            float a = t * t * (3 - 2 * t);
+            auto b = std::uint8_t(a * 255 + 0.5f);
+            std::uint8_t* p = &px[std::size_t((y * n + x) * 4)];
+            p[0] = p[1] = p[2] = b;
+            p[3] = 255;
+        }
+    return px;
+}
+
+constexpr int kInstanceFloats = 12;
+
+}  // namespace
+
+ParticleRenderer::ParticleRenderer() = default;
+
+ParticleRenderer::~ParticleRenderer() {
+    if (vao) glDeleteVertexArrays(1, &vao);
+    if (quad) glDeleteBuffers(1, &quad);
+    if (puff) glDeleteTextures(1, &puff);
+}
+
+bool ParticleRenderer::init(std::string* error) {
+    program = std::make_unique<gl::Program>();
+    std::string vs = gl::shaderSource(kParticleVertex), fs = gl::shaderSource(kParticleFragment);
+    if (!program->build(vs.c_str(), fs.c_str(), error)) return false;
+    program->use();
+    glUniform1i(program->uniform("uPuff"), 0);
+    const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &quad);
+    glBindBuffer(GL_ARRAY_BUFFER, quad);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+    std::vector<std::uint8_t> px = makePuff(64);
+    puff = uploadTexture(px.data(), 64, 64, false, true);
+    return true;
+}
+
+float ParticleRenderer::random01() {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return float(seed >> 8) / float(1u << 24);
+}
+
+void ParticleRenderer::emit(Emitter& e, const ParticleSystem& ps, int lookIndex, int count) {
+    const Look& l = effectFor(ps.kind).looks[std::size_t(lookIndex)];
+    const float scale = ps.size > 0 ? ps.size : 1.0f;
+    const Vec4 tint{ps.color.r, ps.color.g, ps.color.b, ps.color.a};
+    int live = 0;
+    for (const Particle& p : e.particles) live += p.look == lookIndex;
+    count = std::min(count, l.maxParticles - live);
+    for (int i = 0; i < count; ++i) {
+        // A random direction inside the cone around the look's direction.
+        Vec3 r{random01() * 2 - 1, random01() * 2 - 1, random01() * 2 - 1};
+        if (glm::length(r) < 1e-3f) r = Vec3{0, 1, 0};
+        Vec3 dir = glm::normalize(glm::mix(l.direction, glm::normalize(r), l.spread));
+        if (glm::length(dir) < 1e-3f) dir = l.direction;
+        Particle p;
+        Vec3 off{random01() * 2 - 1, random01() * 2 - 1, random01() * 2 - 1};
+        p.position = (l.rides ? Vec3{0} : e.position) + off * (l.jitter * scale);
+        p.velocity = dir * (l.speedMin + (l.speedMax - l.speedMin) * random01()) * scale;
+        p.life = l.lifeMin + (l.lifeMax - l.lifeMin) * random01();
+        p.size0 = l.sizeStart * scale * (0.8f + 0.4f * random01());
+        p.size1 = l.sizeEnd * scale * (0.8f + 0.4f * random01());
+        p.color0 = l.colorStart * tint;
+        p.color1 = l.colorEnd * tint;
+        p.rotation = random01() * 6.2831853f;
+        p.spin = (random01() * 2 - 1) * 2.0f;
+        p.look = std::uint8_t(lookIndex);
+        e.particles.push_back(p);
+    }
+}
+
+void ParticleRenderer::update(const std::vector<Source>& sources, float dt, double realNow) {
+    for (auto& [k, e] : emitters) e.seen = false;
+    for (const Source& s : sources) {
+        ParticleSystem* ps = s.system;
+        Emitter& e = emitters[ps];
+        if (e.system.get() != ps) {
+            e = Emitter{};
+            e.system = ps;
+        }
+        e.seen = true;
+        e.kind = ps->kind;
+        e.position = s.position;
+        const Effect& fx = effectFor(ps->kind);
+        if (!ps->isPlaying()) {
+            for (float& c : e.emitCarry) c = 0;
+            continue;
+        }
+        bool newPlay = ps->startedAt() != e.lastStart;
+        bool loopAgain = ps->loop && e.lastBurst >= 0 && realNow - e.lastBurst >= std::max(0.05, double(ps->duration));
+        for (std::size_t i = 0; i < fx.looks.size(); ++i) {
+            const Look& l = fx.looks[i];
+            if (l.burst > 0 && (newPlay || loopAgain)) emit(e, *ps, int(i), l.burst);
+        }
+        if (newPlay || loopAgain) e.lastBurst = realNow;
+        e.lastStart = ps->startedAt();
+        for (std::size_t i = 0; i < fx.looks.size() && i < e.emitCarry.size(); ++i) {
+            const Look& l = fx.looks[i];
+            if (l.rate <= 0) continue;
+            float budget = e.emitCarry[i] + l.rate * dt;
+            int n = int(budget);
+            emit(e, *ps, int(i), n);
+            e.emitCarry[i] = budget - float(n);
+        }
+    }
+    for (auto it = emitters.begin(); it != emitters.end();) {
+        Emitter& e = it->second;
+        const Effect* fx = &effectFor(e.kind);
+        for (Particle& p : e.particles) {
+            const Look* l = fx && p.look < fx->looks.size() ? &fx->looks[p.look] : nullptr;
+            p.age += dt;
+            if (!l) {
+                p.age = p.life;
+                continue;
+            }
+            // Riding particles of an emitter that is gone or stopped drawing go at once.
+            if (l->rides && !e.seen) p.age = p.life;
+            p.velocity.y -= l->gravity * dt;
+            p.velocity *= std::max(0.0f, 1.0f - l->drag * dt);
+            p.position += p.velocity * dt;
+            p.rotation += p.spin * dt;
+        }
+        e.particles.erase(std::remove_if(e.particles.begin(), e.particles.end(),
+                                         [](const Particle& p) { return p.age >= p.life; }),
+                          e.particles.end());
+        if (!e.seen && e.particles.empty())
+            it = emitters.erase(it);
+        else
+            ++it;
+    }
+}
+
+std::size_t ParticleRenderer::liveParticles() const {
+    std::size_t n = 0;
+    for (const auto& [k, e] : emitters) n += e.particles.size();
+    return n;
+}
+
+int ParticleRenderer::draw(const FrameSetup& f) {
+    if (!program) return 0;
+    struct Sorted {
+        float depth;
+        std::size_t offset;
+    };
+    std::vector<Sorted> order;
+    std::vector<float> alphaRaw;
+    alphaData.clear();
+    addData.clear();
+    const float fogSpan = std::max(1.0f, f.fogEnd - f.fogStart);
+    for (const auto& [k, e] : emitters) {
+        const Effect* fx = &effectFor(e.kind);
+        for (const Particle& p : e.particles) {
+            if (!fx || p.look >= fx->looks.size()) continue;
+            const Look& l = fx->looks[p.look];
+            Vec3 pos = l.rides ? e.position + p.position : p.position;
+            float t = std::clamp(p.age / std::max(1e-3f, p.life), 0.0f, 1.0f);
+            float size = glm::mix(p.size0, p.size1, t);
+            Vec4 c = glm::mix(p.color0, p.color1, t);
+            // Fade in over the first tenth so a puff does not pop.
+            if (!l.additive) c.w *= std::min(1.0f, t * 10.0f);
+            Vec3 toP = pos - f.cameraPosition;
+            float depth = glm::dot(toP, f.cameraForward);
+            if (depth < -size) continue;
+            float fog = std::clamp((glm::length(toP) - f.fogStart) / fogSpan, 0.0f, 1.0f);
+            std::vector<float>& out = l.additive ? addData : alphaRaw;
+            if (!l.additive) order.push_back({depth, alphaRaw.size()});
+            out.insert(out.end(), {pos.x, pos.y, pos.z, size, c.x, c.y, c.z, c.w, p.rotation, fog, 0, 0});
+        }
+    }
+    std::sort(order.begin(), order.end(), [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
+    alphaData.reserve(alphaRaw.size());
+    for (const Sorted& s : order) alphaData.insert(alphaData.end(), alphaRaw.begin() + long(s.offset),
+                                                   alphaRaw.begin() + long(s.offset + kInstanceFloats));
+    if (alphaData.empty() && addData.empty()) return 0;
+
+    program->use();
+    glUniformMatrix4fv(program->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+    glUniform3fv(program->uniform("uRight"), 1, glm::value_ptr(f.cameraRight));
+    glUniform3fv(program->uniform("uUp"), 1, glm::value_ptr(f.cameraUp));
+    glUniform3fv(program->uniform("uFogColor"), 1, glm::value_ptr(f.fogColor));
+    // Smoke and dust take the light of the scene, so they darken at night.
+    Vec3 tint = glm::min(Vec3{1.2f}, f.ambient * 1.1f + f.sunColor * 0.55f);
+    glUniform3fv(program->uniform("uTint"), 1, glm::value_ptr(tint));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, puff);
+    glBindVertexArray(vao);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    int calls = 0;
+    auto pass = [&](const std::vector<float>& data, bool additive) {
+        if (data.empty()) return;
+        instances.upload(data.data(), data.size() * sizeof(float));
+        const GLsizei stride = kInstanceFloats * sizeof(float);
+        for (GLuint i = 0; i < 3; ++i) {
+            glEnableVertexAttribArray(1 + i);
+            glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(std::size_t(i) * 16));
+            glVertexAttribDivisor(1 + i, 1);
+        }
+        glUniform1f(program->uniform("uAdditive"), additive ? 1.0f : 0.0f);
+        if (additive)
+            glBlendFunc(GL_ONE, GL_ONE);
+        else
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(data.size() / kInstanceFloats));
+        ++calls;
+    };
+    pass(alphaData, false);
+    pass(addData, true);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    return calls;
+}
+
+}  // namespace dr::sdl

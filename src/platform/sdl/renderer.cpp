@@ -1,0 +1,519 @@
+#include "platform/sdl/renderer.hpp"
+
+#include "platform/media.hpp"
+#include "platform/physics.hpp"
+#include "platform/render.hpp"
+#include "platform/sdl/blob_shadows.hpp"
+#include "platform/sdl/frame_setup.hpp"
+#include "platform/sdl/gl_util.hpp"
+#include "platform/sdl/gpu_cache.hpp"
+#include "platform/sdl/level_preview.hpp"
+#include "platform/sdl/mesh_batcher.hpp"
+#include "platform/sdl/particle_renderer.hpp"
+#include "platform/sdl/sky_renderer.hpp"
+#include "platform/sdl/terrain_renderer.hpp"
+#include "platform/terrain.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace dr::sdl {
+
+namespace {
+
+Renderer::Impl* liveRenderer = nullptr;
+
+Vec3 rgb(const Color& c) { return Vec3{c.r, c.g, c.b}; }
+
+float smoothstep(float a, float b, float x) {
+    float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+Mat4 localMatrix(const Transform& t) {
+    return glm::translate(Mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
+           glm::scale(Mat4(1.0f), t.localScale);
+}
+
+// World box of a local box under a matrix (centre and half extents through |M|).
+void transformBox(const Mat4& m, Vec3 lo, Vec3 hi, Vec3& outLo, Vec3& outHi) {
+    Vec3 c = (lo + hi) * 0.5f, h = (hi - lo) * 0.5f;
+    Vec3 wc = Vec3(m * Vec4(c, 1));
+    Vec3 wh{std::fabs(m[0][0]) * h.x + std::fabs(m[1][0]) * h.y + std::fabs(m[2][0]) * h.z,
+            std::fabs(m[0][1]) * h.x + std::fabs(m[1][1]) * h.y + std::fabs(m[2][1]) * h.z,
+            std::fabs(m[0][2]) * h.x + std::fabs(m[1][2]) * h.y + std::fabs(m[2][2]) * h.z};
+    outLo = wc - wh;
+    outHi = wc + wh;
+}
+
+struct Pose {
+    Vec3 position{0};
+    Quat rotation = kIdentity;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+    GpuCache cache;
+    MeshBatcher batcher;
+    TerrainRenderer terrain;
+    ParticleRenderer particles;
+    SkyRenderer sky;
+    BlobShadowRenderer shadows;
+    LevelPreview previews;
+    RenderStats stats;
+    long framesDrawn = 0;
+
+    // ---- what one frame found in the scene ----
+    struct Found {
+        std::vector<Camera*> cameras;
+        Environment* environment = nullptr;
+        Light* sun = nullptr;
+        std::vector<Light*> points;
+        std::vector<MeshRenderer*> meshes;
+        std::vector<Terrain*> terrains;
+        std::vector<ParticleSystem*> particleSystems;
+        std::vector<GameObject*> zombies;
+        std::vector<VideoPlayer*> videos;
+        std::unordered_map<const GameObject*, Rigidbody*> bodies;
+        GameObject* leader = nullptr;  // the roller: the body tagged "Player"
+    } found;
+
+    // ---- motion between physics steps ----
+    Engine* engine = nullptr;
+    float alpha = 1;
+    long long stepCount = 0;
+    long long lastStepCount = -1;
+    std::uint64_t cameraSerial = 0;
+    Pose cameraPrev, cameraCurr;
+    Vec3 leaderOffset{0};   // drawn minus true position of the roller
+    Vec3 leaderDelta{0};    // how far the roller moved since the last frame
+    Vec3 leaderLast{0};
+    std::uint64_t leaderSerial = 0;
+    struct Track {
+        Vec3 last{0};
+        bool follows = false;
+        long frame = -1;
+    };
+    std::unordered_map<std::uint64_t, Track> tracks;
+    std::unordered_map<const Transform*, Mat4> matrices;
+
+    void gather(Engine& e);
+    Pose cameraPose(const Camera& cam);
+    void updateLeader(Engine& e);
+    Mat4 drawMatrix(const Transform& t);
+    FrameSetup setupFrame(const Camera& cam, const Pose& pose, int width, int height, double seconds);
+    void collectMeshes(const FrameSetup& f);
+    void collectShadows(const FrameSetup& f, std::vector<BlobShadow>& out);
+    bool groundUnder(Vec3 p, float& height, Vec3& normal) const;
+    void renderPreviews(Engine& e);
+};
+
+void Renderer::Impl::gather(Engine& e) {
+    found = Found{};
+    for (const auto& up : e.objects()) {
+        GameObject& o = *up;
+        if (!o.life()->alive || o.isMarkedForDestroy() || !o.activeInHierarchy()) continue;
+        for (const auto& cp : o.allComponents()) {
+            Component* c = cp.get();
+            if (auto* rb = dynamic_cast<Rigidbody*>(c)) {
+                if (!rb->isKinematic) found.bodies[&o] = rb;
+                continue;
+            }
+            if (!c->enabled) continue;
+            if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
+                if (mr->mesh) found.meshes.push_back(mr);
+            } else if (auto* t = dynamic_cast<Terrain*>(c)) {
+                found.terrains.push_back(t);
+            } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
+                found.particleSystems.push_back(ps);
+            } else if (auto* l = dynamic_cast<Light*>(c)) {
+                if (l->type == LightType::Directional) {
+                    if (!found.sun) found.sun = l;
+                } else if (l->intensity > 0) {
+                    found.points.push_back(l);
+                }
+            } else if (auto* cam = dynamic_cast<Camera*>(c)) {
+                found.cameras.push_back(cam);
+            } else if (auto* env = dynamic_cast<Environment*>(c)) {
+                if (!found.environment) found.environment = env;
+            } else if (auto* a = dynamic_cast<Animator*>(c)) {
+                if (a->style.rfind("zombie", 0) == 0) found.zombies.push_back(&o);
+            } else if (auto* v = dynamic_cast<VideoPlayer*>(c)) {
+                found.videos.push_back(v);
+            }
+        }
+    }
+    for (auto& [o, rb] : found.bodies)
+        if (o->tag == "Player") found.leader = const_cast<GameObject*>(o);
+}
+
+Pose Renderer::Impl::cameraPose(const Camera& cam) {
+    const Transform& t = cam.transform();
+    Pose now{t.position(), t.rotation()};
+    const std::uint64_t serial = cam.gameObject().serial();
+    if (serial != cameraSerial) {
+        cameraSerial = serial;
+        cameraPrev = cameraCurr = now;
+    } else if (stepCount != lastStepCount) {
+        // The camera follows in physics steps: keep the pose of the last two steps. Two
+        // steps in one frame leave the earlier one unseen; estimate it halfway.
+        long long steps = std::max(1LL, stepCount - lastStepCount);
+        float k = float(steps - 1) / float(steps);
+        cameraPrev.position = glm::mix(cameraCurr.position, now.position, k);
+        cameraPrev.rotation = glm::slerp(cameraCurr.rotation, now.rotation, k);
+        cameraCurr = now;
+    } else if (now.position != cameraCurr.position || now.rotation != cameraCurr.rotation) {
+        // Moved by frame code (placed at once, a capture rig): show it where it is.
+        cameraPrev = cameraCurr = now;
+    }
+    // A cut, not a follow: no blending across it.
+    if (glm::length(cameraCurr.position - cameraPrev.position) > 40.0f) cameraPrev = cameraCurr;
+    Pose drawn;
+    drawn.position = glm::mix(cameraPrev.position, cameraCurr.position, alpha);
+    drawn.rotation = glm::normalize(glm::slerp(cameraPrev.rotation, cameraCurr.rotation, alpha));
+    return drawn;
+}
+
+void Renderer::Impl::updateLeader(Engine& e) {
+    leaderOffset = Vec3{0};
+    leaderDelta = Vec3{0};
+    GameObject* l = found.leader;
+    if (!l) {
+        leaderSerial = 0;
+        return;
+    }
+    Vec3 now = l->transform.position();
+    if (l->serial() == leaderSerial) leaderDelta = now - leaderLast;
+    leaderSerial = l->serial();
+    leaderLast = now;
+    Vec3 p;
+    Quat q;
+    if (e.physics().interpolatedPose(*l, alpha, p, q)) {
+        leaderOffset = p - now;
+        if (glm::length(leaderOffset) > 40.0f) leaderOffset = Vec3{0};
+    }
+}
+
+Mat4 Renderer::Impl::drawMatrix(const Transform& t) {
+    auto it = matrices.find(&t);
+    if (it != matrices.end()) return it->second;
+    const GameObject& o = t.gameObject();
+    Mat4 m;
+    Vec3 p;
+    Quat q;
+    auto body = found.bodies.find(&o);
+    if (body != found.bodies.end() && engine->physics().interpolatedPose(o, alpha, p, q)) {
+        m = glm::translate(Mat4(1.0f), p) * glm::mat4_cast(q) * glm::scale(Mat4(1.0f), t.localScale);
+    } else if (t.parent()) {
+        m = drawMatrix(*t.parent()) * localMatrix(t);
+    } else {
+        m = localMatrix(t);
+        // Things placed every frame relative to the roller (booster, gun, effect holders)
+        // moved exactly as far as the roller did: draw them where the roller is drawn.
+        Track& tr = tracks[o.serial()];
+        Vec3 now = t.localPosition;
+        if (tr.frame >= 0 && glm::length(leaderDelta) > 1e-5f) {
+            Vec3 d = now - tr.last;
+            float tolerance = 0.01f + 0.01f * glm::length(leaderDelta);
+            tr.follows = glm::length(d - leaderDelta) < tolerance;
+        } else if (tr.frame >= 0 && now != tr.last) {
+            tr.follows = false;
+        }
+        tr.last = now;
+        tr.frame = framesDrawn;
+        if (tr.follows && &o != found.leader) m = glm::translate(Mat4(1.0f), leaderOffset) * m;
+    }
+    matrices.emplace(&t, m);
+    return m;
+}
+
+FrameSetup Renderer::Impl::setupFrame(const Camera& cam, const Pose& pose, int width, int height, double seconds) {
+    FrameSetup f;
+    f.width = width;
+    f.height = height;
+    f.seconds = float(seconds);
+    f.view = viewFromPose(pose.position, pose.rotation);
+    f.projection = cam.projectionMatrix(float(width) / float(std::max(1, height)));
+    f.viewProjection = f.projection * f.view;
+    f.cameraPosition = pose.position;
+    f.cameraRight = pose.rotation * Vec3{1, 0, 0};
+    f.cameraUp = pose.rotation * Vec3{0, 1, 0};
+    f.cameraForward = pose.rotation * Vec3{0, 0, 1};
+    f.farClip = cam.farClip;
+
+    Environment defaults;
+    const Environment& env = found.environment ? *found.environment : defaults;
+    Vec3 dayTop = rgb(env.skyTop), dayHorizon = rgb(env.skyHorizon), dayFog = rgb(env.fogColor), dayAmbient = rgb(env.ambient);
+    if (!found.environment) {
+        // No environment in the scene: the camera's background sets the air.
+        dayHorizon = dayFog = rgb(cam.background);
+        dayTop = dayHorizon * Vec3{0.6f, 0.75f, 1.0f};
+    }
+    f.fogStart = env.fogStart;
+    f.fogEnd = std::min(env.fogEnd, cam.farClip * 0.98f);
+
+    // The sun: light travels along rotation × +z; the sun sits opposite.
+    Vec3 toSun = glm::normalize(Vec3{0.3f, 0.75f, 0.25f});
+    Vec3 sunLight{1.0f, 0.97f, 0.9f};
+    if (found.sun) {
+        toSun = -glm::normalize(found.sun->transform().rotation() * Vec3{0, 0, 1});
+        sunLight = rgb(found.sun->color) * found.sun->intensity;
+    }
+    const float elevation = toSun.y;
+    const float day = smoothstep(-0.12f, 0.1f, elevation);
+    f.night = 1 - day;
+    // A low sun is warm, and tints the horizon.
+    const float warmth = 1 - smoothstep(0.05f, 0.45f, elevation);
+    Vec3 sunColor = sunLight * glm::mix(Vec3{1}, Vec3{1.0f, 0.62f, 0.38f}, warmth * 0.75f);
+    dayHorizon = glm::mix(dayHorizon, Vec3{1.0f, 0.72f, 0.5f}, warmth * 0.35f);
+    dayFog = glm::mix(dayFog, Vec3{0.98f, 0.75f, 0.58f}, warmth * 0.3f);
+    // Light never grazes the ground: lift a low sun for shading so the road stays readable.
+    Vec3 sunShade = glm::normalize(Vec3{toSun.x, std::max(toSun.y, 0.3f), toSun.z});
+
+    // Night: a cool moon high above, a dark blue sky; point lights carry the scene.
+    const Vec3 moonDir = glm::normalize(Vec3{0.25f, 0.9f, -0.35f});
+    const Vec3 moonColor{0.2f, 0.25f, 0.4f};
+    const Vec3 nightTop{0.01f, 0.015f, 0.05f}, nightHorizon{0.05f, 0.07f, 0.14f};
+    const Vec3 nightAmbient = dayAmbient * Vec3{0.3f, 0.35f, 0.5f};
+
+    f.sunDirection = day >= 0.5f ? sunShade : moonDir;
+    f.sunColor = glm::mix(moonColor, sunColor, day);
+    f.ambient = glm::mix(nightAmbient, dayAmbient, day);
+    f.skyTop = glm::mix(nightTop, dayTop, day);
+    f.skyHorizon = glm::mix(nightHorizon, dayHorizon, day);
+    f.fogColor = glm::mix(nightHorizon, dayFog, day);
+    f.skyBodyDirection = day >= 0.5f ? toSun : moonDir;
+
+    // The nearest point lights, by their reach towards the camera.
+    std::vector<std::pair<float, Light*>> near;
+    for (Light* l : found.points) {
+        float d = glm::length(Vec3(drawMatrix(l->transform())[3]) - pose.position) - l->range;
+        near.push_back({d, l});
+    }
+    std::sort(near.begin(), near.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < near.size() && i < std::size_t(kMaxPointLights); ++i) {
+        Light* l = near[i].second;
+        PointLightData p;
+        p.position = Vec3(drawMatrix(l->transform())[3]);
+        p.range = std::max(0.1f, l->range);
+        p.color = rgb(l->color) * l->intensity;
+        f.pointLights.push_back(p);
+    }
+    return f;
+}
+
+void Renderer::Impl::collectMeshes(const FrameSetup& f) {
+    const Frustum frustum = f.frustum();
+    static const Material plain;
+    for (MeshRenderer* mr : found.meshes) {
+        GpuMesh* g = cache.mesh(mr->mesh);
+        if (!g) continue;
+        const Mat4 model = drawMatrix(mr->transform());
+        Vec3 lo, hi;
+        transformBox(model, g->boundsMin, g->boundsMax, lo, hi);
+        if (!frustum.intersects(lo, hi)) {
+            ++stats.culled;
+            continue;
+        }
+        const Material& m = mr->material ? *mr->material : plain;
+        MeshDraw d;
+        d.mesh = g;
+        d.model = model;
+        d.color = Vec4{m.color.r, m.color.g, m.color.b, m.color.a};
+        d.texture = cache.white();
+        d.blood = cache.white();
+        auto uvOf = [&](const std::string& slot) {
+            Vec2 o = m.getTextureOffset(slot);
+            auto t = m.tiling.find(slot);
+            Vec2 s = t == m.tiling.end() ? Vec2{1} : t->second;
+            // Offsets grow without bound on scrolling surfaces; the texture repeats anyway.
+            return Vec4{o.x - std::floor(o.x), o.y - std::floor(o.y), s.x, s.y};
+        };
+        std::shared_ptr<Texture> base = m.isKeywordEnabled("_TEXTRUEALBEDO") ? m.getTexture("_BaseMap") : nullptr;
+        if (base) {
+            d.shader |= kShadeTexture;
+            d.texture = cache.texture(base);
+            d.uvTransform = uvOf("_BaseMap");
+        } else {
+            d.shader |= kShadeVertexColor;
+            if (auto main = m.getTexture("_MainTex")) {
+                d.shader |= kShadeTexture;
+                d.texture = cache.texture(main);
+                d.uvTransform = uvOf("_MainTex");
+            }
+        }
+        if (auto blood = m.getTexture("_BloodMap")) {
+            d.shader |= kShadeBlood;
+            d.blood = cache.texture(blood);
+        }
+        if (m.unlit) d.shader |= kShadeUnlit;
+        d.transparent = m.transparent || m.color.a < 0.999f;
+        d.emission = m.emission;
+        if (mr->mesh->name == "skyDome") d.fog = 0;
+        d.mirrored = glm::determinant(glm::mat3(model)) < 0;
+        d.depth = glm::dot(Vec3(model[3]) - f.cameraPosition, f.cameraForward);
+        batcher.add(d);
+        ++stats.meshInstances;
+    }
+}
+
+bool Renderer::Impl::groundUnder(Vec3 p, float& height, Vec3& normal) const {
+    for (Terrain* t : found.terrains) {
+        if (!t->terrainData) continue;
+        const TerrainData& d = *t->terrainData;
+        Vec3 origin = t->transform().position();
+        Vec3 size = d.size();
+        float lx = p.x - origin.x, lz = p.z - origin.z;
+        if (lx < 0 || lz < 0 || lx > size.x || lz > size.z) continue;
+        height = origin.y + d.interpolatedHeight(lx, lz);
+        const float e = 1.0f;
+        float hx = d.interpolatedHeight(std::min(lx + e, size.x), lz) - d.interpolatedHeight(std::max(lx - e, 0.0f), lz);
+        float hz = d.interpolatedHeight(lx, std::min(lz + e, size.z)) - d.interpolatedHeight(lx, std::max(lz - e, 0.0f));
+        normal = glm::normalize(Vec3{-hx / (2 * e), 1, -hz / (2 * e)});
+        return true;
+    }
+    return false;
+}
+
+void Renderer::Impl::collectShadows(const FrameSetup& f, std::vector<BlobShadow>& out) {
+    const Frustum frustum = f.frustum();
+    auto add = [&](Vec3 p, float radius) {
+        float h;
+        Vec3 n;
+        if (!groundUnder(p, h, n)) return;
+        float above = p.y - h;
+        if (above < -1.0f || above > 14.0f) return;
+        BlobShadow s;
+        s.center = Vec3{p.x, h, p.z};
+        s.normal = n;
+        s.radius = radius * (1 + std::max(0.0f, above) * 0.04f);
+        s.strength = 1 - std::clamp(above / 14.0f, 0.0f, 1.0f);
+        if (frustum.intersectsSphere(s.center, s.radius)) out.push_back(s);
+    };
+    for (MeshRenderer* mr : found.meshes) {
+        if (!mr->castsBlobShadow) continue;
+        Mat4 m = drawMatrix(mr->transform());
+        float sx = glm::length(Vec3(m[0])), sz = glm::length(Vec3(m[2]));
+        add(Vec3(m[3]), mr->blobShadowRadius * std::max(sx, sz));
+    }
+    for (GameObject* z : found.zombies) add(Vec3(drawMatrix(z->transform)[3]), 0.9f);
+}
+
+void Renderer::Impl::renderPreviews(Engine& e) {
+    for (VideoPlayer* v : found.videos) {
+        if (!v->isPlaying() || !LevelPreview::isPreviewClip(v->clip)) continue;
+        previews.render(v->clip, e.time.realtimeSinceStartup() - v->startedAt(), cache, batcher, sky);
+    }
+}
+
+Renderer::Renderer() : impl(std::make_unique<Impl>()) {}
+
+Renderer::~Renderer() {
+    if (liveRenderer == impl.get()) liveRenderer = nullptr;
+}
+
+bool Renderer::init(std::string* error) {
+    if (!impl->batcher.init(error) || !impl->terrain.init(error) || !impl->particles.init(error) ||
+        !impl->sky.init(error) || !impl->shadows.init(error))
+        return false;
+    liveRenderer = impl.get();
+    return true;
+}
+
+const RenderStats& Renderer::stats() const { return impl->stats; }
+
+void Renderer::render(Engine& e, int width, int height) {
+    Impl& r = *impl;
+    r.stats = RenderStats{};
+    r.engine = &e;
+    r.matrices.clear();
+    r.batcher.clear();
+    r.gather(e);
+
+    // Which physics step the frame sits after, and how far into the next one.
+    r.alpha = std::clamp(e.physicsAlpha(), 0.0f, 1.0f);
+    r.stepCount = std::llround((e.time.gameClock() - double(r.alpha) * Time::kFixedDelta) / Time::kFixedDelta);
+
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+
+    r.renderPreviews(e);
+
+    // The main camera: tagged "MainCamera", else the first active one.
+    Camera* cam = nullptr;
+    for (Camera* c : r.found.cameras)
+        if (c->gameObject().tag == "MainCamera") {
+            cam = c;
+            break;
+        }
+    if (!cam && !r.found.cameras.empty()) cam = r.found.cameras.front();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    if (!cam) {
+        glClearColor(0.02f, 0.02f, 0.03f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        r.lastStepCount = r.stepCount;
+        ++r.framesDrawn;
+        return;
+    }
+    r.stats.hasCamera = true;
+    Pose pose = r.cameraPose(*cam);
+    r.updateLeader(e);
+    FrameSetup f = r.setupFrame(*cam, pose, width, height, e.time.realtimeSinceStartup());
+    r.stats.night = f.night > 0.5f;
+    r.stats.pointLights = int(f.pointLights.size());
+
+    glClearColor(f.fogColor.x, f.fogColor.y, f.fogColor.z, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    r.collectMeshes(f);
+    std::vector<BlobShadow> blobs;
+    r.collectShadows(f, blobs);
+
+    std::vector<ParticleRenderer::Source> sources;
+    for (ParticleSystem* ps : r.found.particleSystems)
+        sources.push_back({ps, Vec3(r.drawMatrix(ps->transform())[3])});
+    r.particles.update(sources, e.time.deltaTime(), e.time.realtimeSinceStartup());
+
+    int tris = 0;
+    r.stats.drawCalls += r.batcher.drawOpaque(f, tris);
+    int chunks = r.terrain.draw(r.found.terrains, f, r.cache, tris);
+    r.stats.terrainChunks = chunks;
+    r.stats.drawCalls += chunks;
+    r.sky.draw(f);
+    r.stats.drawCalls += 1;
+    r.stats.drawCalls += r.shadows.draw(blobs, f);
+    r.stats.drawCalls += r.batcher.drawTransparent(f, tris);
+    r.stats.drawCalls += r.particles.draw(f);
+    r.stats.particles = int(r.particles.liveParticles());
+    r.stats.triangles = tris;
+
+    // Leave the state the UI expects: no depth test, no culling, plain blending off.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+
+    r.lastStepCount = r.stepCount;
+    ++r.framesDrawn;
+    if (r.framesDrawn % 120 == 0) {
+        r.cache.purge();
+        r.terrain.purge();
+        for (auto it = r.tracks.begin(); it != r.tracks.end();)
+            it = r.framesDrawn - it->second.frame > 2 ? r.tracks.erase(it) : std::next(it);
+    }
+}
+
+unsigned previewTexture(const std::string& clip) { return liveRenderer ? liveRenderer->previews.texture(clip) : 0u; }
+
+}  // namespace dr::sdl

@@ -1,0 +1,56 @@
+#pragma once
+// The 3D renderer of the window build: draws the engine's scene through the main camera.
+//
+// Forward rendering in one pass per kind of thing, in this order: opaque meshes (instanced
+// where they repeat), terrains, the sky behind them, blob shadows, see-through meshes,
+// particles. The sun is the first directional light; when its direction puts it below the
+// horizon the frame takes a night look (dim moonlight from above, dark sky, point lights
+// carrying the scene). Bodies are drawn between their last two physics steps, and so is the
+// camera, which the run moves in physics steps; things placed each frame relative to the
+// roller (booster, gun, dust) ride with its drawn position.
+#include "platform/engine.hpp"
+
+#include <memory>
+#include <string>
+
+namespace dr::sdl {
+
+struct RenderStats {
+    int drawCalls = 0;
+    int meshInstances = 0;  // mesh renderers drawn
+    int culled = 0;         // mesh renderers outside the view
+    int triangles = 0;
+    int terrainChunks = 0;
+    int particles = 0;
+    int pointLights = 0;
+    bool night = false;
+    bool hasCamera = false;
+};
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Needs a current GL 3.3 context. On failure says why in `error`.
+    bool init(std::string* error = nullptr);
+    // Draws the frame into the bound framebuffer, `width` x `height` pixels.
+    void render(Engine& e, int width, int height);
+    const RenderStats& stats() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
+};
+
+// The live preview of a level's road shown by a VideoPlayer whose clip is "forestPreview" or
+// "desertPreview": a GL texture (320 x 180, RGBA, bottom row first) that the renderer
+// refreshes every frame while such a player is playing, and that keeps its last picture
+// after. 0 when the clip has never played (or is not a preview). The UI draws it in the
+// card's rectangle.
+unsigned previewTexture(const std::string& clip);
+
+}  // namespace dr::sdl

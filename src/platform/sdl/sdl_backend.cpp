@@ -1,0 +1,253 @@
+#include "platform/sdl/sdl_backend.hpp"
+
+#include "core/player_data.hpp"
+#include "hud/ui_manager.hpp"
+#include "platform/sdl/audio_mixer.hpp"
+#include "platform/sdl/gl_util.hpp"
+#include "platform/sdl/input_mapper.hpp"
+#include "platform/sdl/renderer.hpp"
+#include "platform/sdl/screenshot.hpp"
+#include "platform/sdl/ui_renderer.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace dr::sdl {
+
+struct SdlBackend::Parts {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool videoStarted = false;
+    std::unique_ptr<UiRenderer> ui;
+    std::unique_ptr<AudioMixer> audio;
+    std::unique_ptr<InputMapper> input;
+    bool audioOpen = false;
+    int fastFrames = 0;  // frames that came back from the swap much sooner than a refresh
+};
+
+bool sdlAvailable(std::string* reason) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (reason) *reason = std::string("no video: ") + SDL_GetError();
+        return false;
+    }
+    const bool any = SDL_GetNumVideoDisplays() > 0;
+    if (!any && reason) *reason = "no display";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return any;
+}
+
+SdlBackend::SdlBackend() : parts(std::make_unique<Parts>()) {}
+
+SdlBackend::~SdlBackend() {
+    // GL objects go while their context is still current.
+    if (parts->context) SDL_GL_MakeCurrent(parts->window, parts->context);
+    if (parts->audio) parts->audio->close();
+    parts->audio.reset();
+    parts->ui.reset();
+    parts->input.reset();
+    scene.reset();
+    if (parts->context) SDL_GL_DeleteContext(parts->context);
+    if (parts->window) SDL_DestroyWindow(parts->window);
+    if (parts->videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlBackend::open(const WindowOptions& options, std::string* reason) {
+    auto fail = [&](const std::string& why) {
+        if (reason) *reason = why;
+        return false;
+    };
+    opts = options;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no video: ") + SDL_GetError());
+    parts->videoStarted = true;
+    if (SDL_GetNumVideoDisplays() < 1) return fail("no display");
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= opts.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int w = std::clamp(opts.width, 64, 16384), h = std::clamp(opts.height, 64, 16384);
+    parts->window = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!parts->window) return fail(std::string("no window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(parts->window, 160, 120);
+    parts->context = SDL_GL_CreateContext(parts->window);
+    if (!parts->context) return fail(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
+    SDL_GL_MakeCurrent(parts->window, parts->context);
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major * 10 + minor < 33) return fail("OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " is below 3.3");
+
+    vsyncOn = opts.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!opts.vsync) SDL_GL_SetSwapInterval(0);
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(parts->window)), &mode) == 0 &&
+        mode.refresh_rate > 0)
+        refreshRate = mode.refresh_rate;
+
+    scene = std::make_unique<Renderer>();
+    std::string error;
+    if (!scene->init(&error)) return fail("renderer: " + error);
+    parts->ui = std::make_unique<UiRenderer>();
+    if (!parts->ui->init()) return fail("UI renderer did not start");
+    parts->input = std::make_unique<InputMapper>();
+    parts->audio = std::make_unique<AudioMixer>();
+    parts->audioOpen = opts.audio && parts->audio->open();
+    updateSizes(nullptr);
+    gl::checkErrors("window start");
+    return true;
+}
+
+std::unique_ptr<SdlBackend> createSdlBackend(const WindowOptions& options, std::string* reason) {
+    std::unique_ptr<SdlBackend> b(new SdlBackend());
+    if (!b->open(options, reason)) return nullptr;
+    return b;
+}
+
+void SdlBackend::updateSizes(Engine* engine) {
+    SDL_GetWindowSize(parts->window, &winW, &winH);
+    SDL_GL_GetDrawableSize(parts->window, &drawW, &drawH);
+    drawW = std::max(1, drawW);
+    drawH = std::max(1, drawH);
+    if (engine) engine->input.setScreenSize(drawW, drawH);
+}
+
+void SdlBackend::setWindowSize(int width, int height) {
+    SDL_SetWindowSize(parts->window, std::max(64, width), std::max(64, height));
+    updateSizes(nullptr);
+}
+
+void SdlBackend::toggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(parts->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(parts->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    updateSizes(nullptr);
+}
+
+const RenderStats& SdlBackend::renderStats() const { return scene->stats(); }
+
+void SdlBackend::pauseRunForBackground(Engine& engine) {
+    if (engine.activeSceneName().rfind("InfiniteRoll", 0) != 0) return;
+    UIManager* ui = engine.findComponent<UIManager>("UIManager");
+    if (!ui) return;
+    // The countdown (time scale 0) and the death screen (0.5) are not a run to pause.
+    if (engine.time.timeScale() != 1.0f) return;
+    if (ui->pauseCanvas && ui->pauseCanvas->enabled) return;
+    ui->PauseGame();
+}
+
+void SdlBackend::saveOnQuit(Engine& engine) {
+    if (PlayerData* p = engine.findComponent<PlayerData>("PlayerData")) p->SavePlayerData();
+}
+
+bool SdlBackend::pollInput(Engine& engine) {
+    if (closed) return false;
+    parts->input->beginFrame(engine);
+    updateSizes(&engine);
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            if (!closed) saveOnQuit(engine);
+            closed = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            // A phone may end a backgrounded app without another word: save now too.
+            pauseRunForBackground(engine);
+            saveOnQuit(engine);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                pauseRunForBackground(engine);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED:
+                updateSizes(&engine);
+                break;
+            default:
+                break;
+            }
+            parts->input->handleEvent(ev, engine, winW, winH, drawW, drawH);
+            break;
+        case SDL_KEYDOWN: {
+            const SDL_Keycode k = ev.key.keysym.sym;
+            const bool alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
+            if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) {
+                if (!ev.key.repeat) toggleFullscreen();
+                updateSizes(&engine);
+                break;  // not a game key
+            }
+            parts->input->handleEvent(ev, engine, winW, winH, drawW, drawH);
+            break;
+        }
+        default:
+            parts->input->handleEvent(ev, engine, winW, winH, drawW, drawH);
+            break;
+        }
+    }
+    return !closed;
+}
+
+void SdlBackend::render(Engine& engine) {
+    updateSizes(nullptr);
+    scene->render(engine, drawW, drawH);
+    parts->ui->draw(engine, drawW, drawH);
+    if (parts->audioOpen) parts->audio->update(engine);
+    ++rendered;
+    if (capture) captured = readPixels(drawW, drawH);
+    if (!opts.screenshotPath.empty() && !shotDone && rendered >= std::max(1, opts.screenshotFrames)) {
+        shotFailed = !saveScreenshot(opts.screenshotPath, drawW, drawH);
+        if (shotFailed) std::fprintf(stderr, "drumroll: could not write the screenshot %s\n", opts.screenshotPath.c_str());
+        shotDone = true;
+    }
+    SDL_GL_SwapWindow(parts->window);
+}
+
+void SdlBackend::frame(Engine& engine, double seconds) {
+    const std::uint64_t freq = SDL_GetPerformanceFrequency();
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    double dt = seconds;
+    if (dt <= 0) dt = opts.fixedFrameTime;
+    if (dt <= 0) dt = lastCounter ? double(start - lastCounter) / double(freq) : 1.0 / refreshRate;
+    lastCounter = start;
+    engine.frame(dt);
+    if (opts.fixedFrameTime > 0 || seconds > 0) return;
+
+    // Pacing: with a working vsync the swap already waited for the display. Without one
+    // (or when the swap returns at once, as on a virtual display) hold the frame to the
+    // display's refresh so the game does not spin a core for frames nobody sees.
+    const double period = 1.0 / refreshRate;
+    double spent = double(SDL_GetPerformanceCounter() - start) / double(freq);
+    if (vsyncOn) {
+        parts->fastFrames = spent < period * 0.5 ? parts->fastFrames + 1 : 0;
+        if (parts->fastFrames < 30) return;
+    }
+    if (spent < period) SDL_Delay(Uint32((period - spent) * 1000.0));
+}
+
+long SdlBackend::run(Engine& engine, long maxFrames) {
+    Backend* previous = engine.currentBackend();
+    engine.setBackend(this);
+    updateSizes(&engine);
+    long n = 0;
+    while (!closed && !engine.quitting() && !shotDone && (maxFrames < 0 || n < maxFrames)) {
+        frame(engine);
+        ++n;
+    }
+    engine.setBackend(previous);
+    return n;
+}
+
+}  // namespace dr::sdl

@@ -1,0 +1,99 @@
+#pragma once
+// The window backend: an SDL2 window with an OpenGL 3.3 core context, the event loop and
+// frame pacing, drawing the 3D scene and the UI over it, and playing the sound.
+//
+// Lifecycle: when the window loses focus or the app goes to the background during a run
+// (a scene whose name starts with "InfiniteRoll"), the run is paused the way the pause
+// button does it, unless the pause layer already shows or the game is not running at full
+// speed (countdown, death screen). Closing the window saves the player's progress
+// ("PlayerData") before the game stops.
+#include "platform/engine.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dr::sdl {
+
+class Renderer;
+struct RenderStats;
+
+struct WindowOptions {
+    int width = 1280, height = 720;  // window size in window units
+    bool fullscreen = false;
+    bool vsync = true;
+    bool audio = true;
+    bool hidden = false;  // no window on screen (offscreen tests)
+    std::string title = "Drumroll";
+    // Write a PNG of frame number `screenshotFrames` (counting from 1), then stop.
+    std::string screenshotPath;
+    int screenshotFrames = 0;
+    // 0: frames advance with the real clock. Otherwise every frame advances this many
+    // seconds, whatever the wall clock says (tests and captures).
+    double fixedFrameTime = 0;
+};
+
+// Whether SDL can open a video display here. On false, `reason` says why in one line.
+bool sdlAvailable(std::string* reason = nullptr);
+
+class SdlBackend : public Backend {
+public:
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    bool pollInput(Engine& engine) override;
+    void render(Engine& engine) override;
+
+    // Runs frames until the window closes, the game quits, the screenshot is written or
+    // `maxFrames` frames have run (negative: no limit). Returns the number of frames run.
+    long run(Engine& engine, long maxFrames = -1);
+    // One frame of `seconds` (0: by the clock).
+    void frame(Engine& engine, double seconds = 0);
+
+    // Reads back every rendered frame into lastFrame() (before the swap) while on.
+    void setCapture(bool on) { capture = on; }
+    const std::vector<std::uint8_t>& lastFrame() const { return captured; }  // RGBA, top row first
+
+    int drawableWidth() const { return drawW; }
+    int drawableHeight() const { return drawH; }
+    void setWindowSize(int width, int height);
+    void toggleFullscreen();
+    bool screenshotWritten() const { return shotDone; }
+    bool screenshotFailed() const { return shotFailed; }
+    long framesRendered() const { return rendered; }
+    const RenderStats& renderStats() const;
+    Renderer& renderer() { return *scene; }
+    bool vsyncActive() const { return vsyncOn; }
+
+    // The lifecycle rules above, callable by tests without a real focus change.
+    static void pauseRunForBackground(Engine& engine);
+    static void saveOnQuit(Engine& engine);
+
+private:
+    friend std::unique_ptr<SdlBackend> createSdlBackend(const WindowOptions&, std::string*);
+    struct Parts;
+    SdlBackend();
+    bool open(const WindowOptions& options, std::string* reason);
+    void updateSizes(Engine* engine);
+
+    WindowOptions opts;
+    std::unique_ptr<Parts> parts;
+    std::unique_ptr<Renderer> scene;
+    int winW = 0, winH = 0, drawW = 0, drawH = 0;
+    bool capture = false;
+    std::vector<std::uint8_t> captured;
+    bool shotDone = false, shotFailed = false;
+    bool closed = false;
+    bool vsyncOn = false;
+    int refreshRate = 60;
+    long rendered = 0;
+    std::uint64_t lastCounter = 0;
+};
+
+// Opens the window and its GL context; null (with `reason`) when there is no display,
+// no GL 3.3 or the shaders do not build.
+std::unique_ptr<SdlBackend> createSdlBackend(const WindowOptions& options, std::string* reason = nullptr);
+
+}  // namespace dr::sdl
