@@ -145,8 +145,6 @@ void GarageManager::PanelsClose() {
 dr::Sequence GarageManager::HidingNotEnoughPanel() {
     co_await dr::waitGameSeconds(0.25);
     show(notEnoughCoinsPanel, false);
-    // A hidden panel's controller starts over, so the panel opens again when next shown.
-    if (notEnoughCoinsClose) notEnoughCoinsClose->setBool("DeActive", false);
 }
 
 void GarageManager::BackMainMenu() { engine().loadScene("MainMenu"); }

@@ -105,8 +105,6 @@ void MainMenuManager::DeActivateLevelCanvas() {
 dr::Sequence MainMenuManager::LevelDeactivationDelay() {
     co_await dr::waitGameSeconds(0.3);
     if (levelsScroller) levelsScroller->setActive(false);
-    // A hidden selector's controller starts over, so it opens again when next shown.
-    if (levelScrollerAnimator) levelScrollerAnimator->setBool("Deactive", false);
 }
 
 void MainMenuManager::menuHandOff() {

@@ -1,0 +1,246 @@
+// The main menu, "MainMenu" (build index 0): the menu's buttons, the level selector with
+// its two cards and previews, the settings menu, the rate-us prompt, the two free-blood
+// offers, the loading screen with its tips, and a camera behind it all.
+#include "scenes/build_list.hpp"
+
+#include "menus/level_scroller.hpp"
+#include "menus/main_menu_manager.hpp"
+#include "menus/app_settings.hpp"
+#include "menus/rewarded_ads_button_main_menu.hpp"
+#include "menus/rewarded_ads_script1.hpp"
+#include "menus/settings_manager.hpp"
+#include "scenes/menu_ui.hpp"
+#include "scenes/persistent_objects.hpp"
+
+using namespace menu_ui;
+
+namespace {
+
+constexpr dr::Color kBackground{0.09f, 0.05f, 0.06f, 1};
+constexpr float kCardSpacing = 1000;
+
+void buildCamera(dr::Engine& e) {
+    dr::GameObject& cam = e.createObject("Main Camera");
+    cam.tag = "MainCamera";
+    cam.addComponent<dr::Camera>().background = {0.05f, 0.03f, 0.04f, 1};
+    dr::GameObject& light = e.createObject("Directional Light");
+    light.addComponent<dr::Light>().type = dr::LightType::Directional;
+    light.transform.setEulerAngles({50, -30, 0});
+}
+
+void buildBackground(dr::Engine& e, MainMenuManager& m) {
+    dr::GameObject& layer = canvas(e, "BackgroundCanvas", 0).gameObject();
+    // Wider and taller than any screen's canvas, so it covers every aspect.
+    m.backGround = &panel(e, "BackGround", layer, {kCentre, {0, 0}, {6000, 4000}}, kBackground);
+    m.backGround->cornerRadius = 0;
+}
+
+void buildAdOffers(dr::Engine& e, dr::GameObject& layer, dr::GameObject& rewardLayer) {
+    // "AdsButtonMenu" holds both offers; a granted reward hides it whole.
+    dr::GameObject& ads = rect(e, "AdsButtonMenu", layer, {kLeft, {60, -40}, {400, 360}, kLeft}).gameObject();
+
+    auto rewardPanel = [&](const std::string& name, float y) -> std::pair<dr::GameObject*, dr::Text*> {
+        dr::GameObject& p = panel(e, name, rewardLayer, {kCentre, {0, y}, {760, 200}}, kPanel).gameObject();
+        icon(e, name + "Blood", p, {kLeft, {80, 0}, {90, 90}}, "blood", kBlood);
+        dr::Text& t = label(e, name + "Text", p, {kCentre, {50, 0}, {560, 120}}, "YOU GOT ", 72, kGold);
+        t.bold = true;
+        p.setActive(false);
+        return {&p, &t};
+    };
+
+    // The coin-toss offer, on its own button.
+    dr::Button& toss = button(e, "FreeBloodButton", ads, {kTop, {0, 0}, {400, 160}, kTop}, "", "", nullptr, {}, kBlood);
+    icon(e, "FreeBloodIcon", toss.gameObject(), {kLeft, {60, 0}, {80, 80}}, "blood", kWhite);
+    label(e, "FreeBloodTitle", toss.gameObject(), {kCentre, {40, 24}, {280, 60}}, "FREE BLOOD", 44, kWhite).bold = true;
+    label(e, "FreeBloodHint", toss.gameObject(), {kCentre, {40, -30}, {280, 44}}, "watch a video", 32, kGold);
+    auto& tossOffer = toss.gameObject().addComponent<RewardedAdsButtonMainMenu>();
+    auto [tossPanel, tossText] = rewardPanel("RewardPanelConfirm", 140);
+    tossOffer.rewardPanelConfirm = tossPanel;
+    tossOffer.rewardAmountext = tossText;
+
+    // The every-fourth-start offer: its button shows 0.3 s after the menu starts, if at all.
+    dr::GameObject& holder = e.createObject("RewardedAdsScript1");
+    auto& bonus = holder.addComponent<RewardedAdsScript1>();
+    dr::Button& bonusButton = button(e, "FreeBloodButton1", ads, {kBottom, {0, 0}, {400, 160}, kBottom}, "",
+                                     "RewardedAdsScript1.OnClickShowAds",
+                                     on(bonus, [](RewardedAdsScript1& s) { s.OnClickShowAds(app_settings::kRewardedPlacement); }),
+                                     app_settings::kRewardedPlacement, kBloodDark);
+    icon(e, "FreeBloodIcon1", bonusButton.gameObject(), {kLeft, {60, 0}, {80, 80}}, "blood", kGold);
+    label(e, "FreeBloodTitle1", bonusButton.gameObject(), {kCentre, {40, 24}, {280, 60}}, "BONUS BLOOD", 44, kWhite)
+        .bold = true;
+    label(e, "FreeBloodHint1", bonusButton.gameObject(), {kCentre, {40, -30}, {280, 44}}, "watch a video", 32, kGold);
+    bonusButton.gameObject().setActive(false);
+    bonus.adsButton = &bonusButton.gameObject();
+    auto [bonusPanel, bonusText] = rewardPanel("RewardPanelConfirm1", -100);
+    bonus.rewardPanelConfirm = bonusPanel;
+    bonus.rewardAmountext = bonusText;
+}
+
+void buildMainButtons(dr::Engine& e, MainMenuManager& m, SettingsManager& s, dr::GameObject& rewardLayer) {
+    dr::Canvas& layer = canvas(e, "MainMenuButtonsCanvas", 1);
+    m.mainMenuButtonsCanvac = &layer;
+    dr::GameObject& root = layer.gameObject();
+    label(e, "Title", root, {kTop, {0, -150}, {1400, 170}}, "DRUMROLL", 150, kBlood).bold = true;
+    label(e, "Subtitle", root, {kTop, {0, -250}, {1400, 60}}, "roll over the undead", 44, kGrey);
+
+    dr::Button& play = button(e, "PlayButton", root, {kCentre, {0, 40}, {520, 150}}, "PLAY",
+                              "MainMenuManager.ActivateLevelCanvas",
+                              on(m, [](MainMenuManager& x) { x.ActivateLevelCanvas(); }), {}, kBlood, 72);
+    m.levelerScrollerActivatorButton = &play.gameObject();
+    button(e, "GarageButton", root, {kCentre, {0, -130}, {440, 120}}, "GARAGE", "MainMenuManager.GoToGarage",
+           on(m, [](MainMenuManager& x) { x.GoToGarage(); }), {}, kPanelLight);
+    button(e, "SettingsButton", root, {kCentre, {0, -270}, {440, 120}}, "SETTINGS",
+           "SettingsManager.SettingsMenuActivation", on(s, [](SettingsManager& x) { x.SettingsMenuActivation(); }), {},
+           kPanelLight);
+    button(e, "QuitButton", root, {kBottomRight, {-40, 40}, {260, 100}, kBottomRight}, "QUIT",
+           "MainMenuManager.QuitGame", on(m, [](MainMenuManager& x) { x.QuitGame(); }), {}, kPanelLight, 40);
+    buildAdOffers(e, root, rewardLayer);
+}
+
+// One level card: a button with the level's preview, name and best score.
+dr::Button& levelCard(dr::Engine& e, MainMenuManager& m, dr::GameObject& strip, const std::string& name, float x,
+                      const std::string& title, const std::string& levelName, const std::string& clip,
+                      dr::Ref<dr::VideoPlayer>& video, dr::Ref<dr::Text>& bestScore) {
+    dr::Button& card = button(e, name, strip, {kCentre, {x, 0}, {800, 480}}, "", "MainMenuManager.StartInfiniteGame",
+                              on(m, [levelName](MainMenuManager& x) { x.StartInfiniteGame(levelName); }), levelName,
+                              kPanelLight);
+    dr::GameObject& c = card.gameObject();
+    auto& player = rect(e, name + "Video", c, {kTop, {0, -24}, {740, 360}, kTop}).gameObject().addComponent<dr::VideoPlayer>();
+    player.clip = clip;
+    video = &player;
+    label(e, name + "Title", c, {kBottomLeft, {36, 20}, {360, 70}, kBottomLeft}, title, 54, kWhite,
+          dr::TextAlign::Left)
+        .bold = true;
+    bestScore = &label(e, name + "BestScore", c, {kBottomRight, {-36, 20}, {360, 70}, kBottomRight}, "best Socre: 0",
+                       38, kGold, dr::TextAlign::Right);
+    return card;
+}
+
+void buildLevelSelector(dr::Engine& e, MainMenuManager& m) {
+    dr::Canvas& layer = canvas(e, "LevelsCanvas", 2);
+    m.levelesCanvac = &layer;
+    dr::RectTransform& scrollerRect = rect(e, "LevelsScroller", layer.gameObject(), {kCentre, {0, 0}, {1920, 1080}});
+    dr::GameObject& scroller = scrollerRect.gameObject();
+    m.levelsScroller = &scroller;
+    m.levelScrollerAnimator = &animator(scroller, "panel");
+    auto& strip = scroller.addComponent<LevelScroller>();
+
+    panel(e, "LevelsBackdrop", scroller, {kCentre, {0, 0}, {6000, 4000}}, {0.03f, 0.02f, 0.02f, 0.82f}).cornerRadius = 0;
+    label(e, "LevelsTitle", scroller, {kTop, {0, -150}, {1200, 100}}, "CHOOSE A LEVEL", 80, kWhite).bold = true;
+
+    dr::RectTransform& content = rect(e, "LevelsContent", scroller, {kCentre, {0, 20}, {10, 10}});
+    strip.content = &content;
+    strip.cardSpacing = kCardSpacing;
+    strip.cardCount = 2;
+    dr::GameObject& cards = content.gameObject();
+    m.forestButton = &levelCard(e, m, cards, "ForestButton", 0, "FOREST", "InfiniteRoll", "forestPreview",
+                                m.forestVideo, m.bestScoreForest);
+    dr::Button& desert = levelCard(e, m, cards, "DesertButton", kCardSpacing, "DESERT", "InfiniteRoll01",
+                                   "desertPreview", m.desertVideo, m.bestScoreDesert);
+    m.desertButton = &desert;
+    // The lock covers the whole card until the forest best score reaches 6500.
+    dr::GameObject& lock = panel(e, "lvl2Lock", desert.gameObject(), {kCentre, {0, 0}, {800, 480}},
+                                 {0.02f, 0.02f, 0.03f, 0.78f}).gameObject();
+    icon(e, "LockIcon", lock, {kCentre, {0, 50}, {150, 150}}, "lock", kWhite);
+    label(e, "LockText", lock, {kCentre, {0, -80}, {700, 60}}, "LOCKED", 56, kWhite).bold = true;
+    m.lvl2Lock = &lock;
+
+    dr::Text& requirement = label(e, "DesertRequermentText", scroller, {kBottom, {0, 150}, {1400, 80}},
+                                  "Score 6500 in the forest to unlock the desert", 48, kGold);
+    m.desertRequermentText = &animator(requirement.gameObject(), "dialog");
+
+    button(e, "ScrollLeftButton", scroller, {kLeft, {80, 20}, {120, 200}, kLeft}, "<", "LevelScroller.ScrollLeft",
+           on(strip, [](LevelScroller& x) { x.ScrollLeft(); }), {}, kPanelLight, 90);
+    button(e, "ScrollRightButton", scroller, {kRight, {-80, 20}, {120, 200}, kRight}, ">", "LevelScroller.ScrollRight",
+           on(strip, [](LevelScroller& x) { x.ScrollRight(); }), {}, kPanelLight, 90);
+    button(e, "LevelsBackButton", scroller, {kBottomLeft, {40, 40}, {260, 100}, kBottomLeft}, "BACK",
+           "MainMenuManager.DeActivateLevelCanvas", on(m, [](MainMenuManager& x) { x.DeActivateLevelCanvas(); }), {},
+           kPanelLight, 40);
+    scroller.setActive(false);
+}
+
+// A labelled two-way switch button; its picture is set by the settings controller.
+dr::Button& switchButton(dr::Engine& e, dr::GameObject& parent, const std::string& name, dr::Vec2 at,
+                         const std::string& caption, const std::string& operation, std::function<void()> call) {
+    dr::Image& img = panel(e, name, parent, {kCentre, at, {160, 80}}, kWhite);
+    img.sprite = switchOffSprite();
+    auto& b = img.gameObject().addComponent<dr::Button>();
+    b.bind(operation, std::move(call));
+    label(e, name + "Caption", img.gameObject(), {kLeft, {-24, 0}, {300, 70}, kRight}, caption, 44, kWhite,
+          dr::TextAlign::Right);
+    return b;
+}
+
+void buildSettingsMenu(dr::Engine& e, SettingsManager& s) {
+    dr::Canvas& layer = canvas(e, "SettingsCanvas", 5, false);
+    s.settingsCanvas = &layer;
+    dr::GameObject& p = panel(e, "SettingsPanel", layer.gameObject(), {kCentre, {0, 0}, {1100, 800}}, kPanel).gameObject();
+    s.settingsMenuAnimator = &animator(p, "panel");
+    label(e, "SettingsTitle", p, {kTop, {0, -80}, {900, 100}}, "SETTINGS", 80, kWhite).bold = true;
+
+    label(e, "ControlsTitle", p, {kTop, {-300, -200}, {400, 60}}, "CONTROLS", 44, kGrey, dr::TextAlign::Left);
+    s.swipeButton = &switchButton(e, p, "SwipeButton", {-60, 130}, "SWIPE", "SettingsManager.SwipeControl",
+                                  on(s, [](SettingsManager& x) { x.SwipeControl(); }));
+    s.buttonsButton = &switchButton(e, p, "ButtonsButton", {400, 130}, "BUTTONS", "SettingsManager.ButtonsControl",
+                                    on(s, [](SettingsManager& x) { x.ButtonsControl(); }));
+    label(e, "CameraTitle", p, {kTop, {-300, -360}, {400, 60}}, "CAMERA", 44, kGrey, dr::TextAlign::Left);
+    s.BehindCameraButton = &switchButton(e, p, "BehindCameraButton", {-60, -30}, "BEHIND",
+                                         "SettingsManager.BehindCamera", on(s, [](SettingsManager& x) { x.BehindCamera(); }));
+    s.sideCameraButton = &switchButton(e, p, "SideCameraButton", {400, -30}, "SIDE", "SettingsManager.SideCamera",
+                                       on(s, [](SettingsManager& x) { x.SideCamera(); }));
+    label(e, "MusicTitle", p, {kCentre, {-220, -170}, {300, 70}, kRight}, "MUSIC", 44, kWhite, dr::TextAlign::Right);
+    musicSwitch(e, p, {kCentre, {-60, -170}, {160, 80}}, "SettingsManager.MusicController",
+                [ref = dr::Ref<SettingsManager>(&s)](bool onOff) {
+                    if (ref) ref->MusicController(onOff);
+                });
+    button(e, "SettingsCloseButton", p, {kBottom, {0, 50}, {360, 110}, kBottom}, "CLOSE",
+           "SettingsManager.SettingsMenuDeActivation", on(s, [](SettingsManager& x) { x.SettingsMenuDeActivation(); }));
+    s.onSwitchSprite = switchOnSprite();
+    s.offSwitchSprite = switchOffSprite();
+}
+
+void buildRateUs(dr::Engine& e, MainMenuManager& m) {
+    dr::GameObject& layer = canvas(e, "RateUsCanvas", 6).gameObject();
+    dr::GameObject& p = panel(e, "RateUsPanel", layer, {kCentre, {0, 0}, {1000, 560}}, kPanel).gameObject();
+    m.rateUsPanel = &p;
+    m.rateUsAnim = &animator(p, "panel");
+    label(e, "RateUsTitle", p, {kTop, {0, -80}, {900, 90}}, "ENJOYING DRUMROLL?", 70, kGold).bold = true;
+    label(e, "RateUsText", p, {kTop, {0, -190}, {900, 110}}, "Rate us in the store and tell us what you think!", 42,
+          kWhite);
+    button(e, "RateNowButton", p, {kBottom, {-300, 70}, {280, 110}, kBottom}, "RATE NOW", "MainMenuManager.RateNow",
+           on(m, [](MainMenuManager& x) { x.RateNow(); }), {}, kBlood, 40);
+    button(e, "RateLaterButton", p, {kBottom, {0, 70}, {280, 110}, kBottom}, "LATER", "MainMenuManager.RateLater",
+           on(m, [](MainMenuManager& x) { x.RateLater(); }), {}, kPanelLight, 40);
+    button(e, "RateDontAskButton", p, {kBottom, {300, 70}, {280, 110}, kBottom}, "DON'T ASK",
+           "MainMenuManager.RateDontAsk", on(m, [](MainMenuManager& x) { x.RateDontAsk(); }), {}, kPanelLight, 40);
+    p.setActive(false);
+}
+
+void buildLoadingScreen(dr::Engine& e, MainMenuManager& m) {
+    dr::Canvas& layer = canvas(e, "LoadingCanvas", 8, false);
+    m.loadingCanvac = &layer;
+    dr::GameObject& root = layer.gameObject();
+    panel(e, "LoadingBackdrop", root, {kCentre, {0, 0}, {6000, 4000}}, {0.02f, 0.01f, 0.01f, 0.96f}).cornerRadius = 0;
+    label(e, "LoadingText", root, {kCentre, {0, 120}, {1200, 130}}, "LOADING...", 110, kBlood).bold = true;
+    dr::GameObject& tips = panel(e, "TipsPanel", root, {kBottom, {0, 140}, {1600, 240}, kBottom}, kPanel).gameObject();
+    label(e, "TipsTitle", tips, {kTop, {0, -20}, {1500, 60}, kTop}, "TIP", 44, kGold).bold = true;
+    m.tipsText = &label(e, "TipsText", tips, {kCentre, {0, -25}, {1500, 140}}, "", 44, kWhite);
+    m.tipsPanel = &tips;
+    tips.setActive(false);
+}
+
+}  // namespace
+
+void buildMainMenuScene(dr::Engine& e) {
+    buildPersistentObjects(e);
+    buildCamera(e);
+    auto& m = e.createObject("MainMenuManager").addComponent<MainMenuManager>();
+    auto& s = e.createObject("SettingsManager").addComponent<SettingsManager>();
+    buildBackground(e, m);
+    dr::GameObject& rewardLayer = canvas(e, "RewardCanvas", 7).gameObject();
+    buildMainButtons(e, m, s, rewardLayer);
+    buildLevelSelector(e, m);
+    buildSettingsMenu(e, s);
+    buildRateUs(e, m);
+    buildLoadingScreen(e, m);
+}

@@ -1,0 +1,116 @@
+// The run's tutorial controller with its three instruction panels, its settings panel and
+// the start countdown, on a layer above the HUD.
+#include "scenes/run_scene.hpp"
+
+#include "hud/ui_manager.hpp"
+#include "menus/tutorial_manager.hpp"
+#include "scenes/menu_ui.hpp"
+#include "vehicle/camera_follow.hpp"
+#include "vehicle/main_roller.hpp"
+
+using namespace menu_ui;
+
+namespace {
+
+struct Instruction {
+    const char* title;
+    const char* text;
+};
+
+const Instruction kInstructions[] = {
+    {"HOW TO STEER",
+     "Swipe left or right to change lanes.\nPrefer buttons? Pick them in the settings.\nThe keys A and D work too."},
+    {"BOOST AND SHOOT",
+     "Hold BOOST to rush ahead while your boost lasts.\nYour gun shoots the zombies in front of you;\nFIRE "
+     "shoots by hand."},
+    {"STAY ALIVE",
+     "Health drains with time: crush and shoot zombies to heal.\nCollect their blood and upgrade your machine in the "
+     "garage.\nObstacles cost half your health!"},
+};
+
+using Step = void (TutorialManager::*)();
+
+dr::GameObject& instructionPanel(dr::Engine& e, TutorialManager& t, dr::GameObject& layer, int index, Step next,
+                                 const char* operation, dr::Ref<dr::Animator>& anim) {
+    const Instruction& in = kInstructions[index];
+    const std::string name = "InstructionPanel" + std::to_string(index + 1);
+    dr::GameObject& p = panel(e, name, layer, {kCentre, {0, 0}, {1300, 660}}, kPanel).gameObject();
+    anim = &animator(p, "panel");
+    label(e, name + "Step", p, {kTopLeft, {40, -36}, {200, 50}, kTopLeft}, std::to_string(index + 1) + " / 3", 36,
+          kGrey, dr::TextAlign::Left);
+    label(e, name + "Title", p, {kTop, {0, -70}, {1100, 100}, kTop}, in.title, 76, kGold).bold = true;
+    label(e, name + "Text", p, {kCentre, {0, 10}, {1200, 280}}, in.text, 46, kWhite);
+    button(e, name + "NextButton", p, {kBottom, {0, 40}, {340, 110}, kBottom}, "NEXT", operation,
+           on(t, [next](TutorialManager& m) { (m.*next)(); }));
+    p.setActive(false);
+    return p;
+}
+
+dr::Button& switchButton(dr::Engine& e, dr::GameObject& parent, const std::string& name, dr::Vec2 at,
+                         const std::string& caption, const std::string& operation, std::function<void()> call) {
+    dr::Image& img = panel(e, name, parent, {kCentre, at, {160, 80}}, kWhite);
+    img.sprite = switchOffSprite();
+    auto& b = img.gameObject().addComponent<dr::Button>();
+    b.bind(operation, std::move(call));
+    label(e, name + "Caption", img.gameObject(), {kLeft, {-24, 0}, {300, 70}, kRight}, caption, 44, kWhite,
+          dr::TextAlign::Right);
+    return b;
+}
+
+void settingsPanel(dr::Engine& e, TutorialManager& t, dr::GameObject& layer) {
+    dr::GameObject& p = panel(e, "TutorialSettingsPanel", layer, {kCentre, {0, 0}, {1100, 800}}, kPanel).gameObject();
+    t.settingsPanel = &p;
+    t.settingsMenuAnimator = &animator(p, "panel");
+    label(e, "TutorialSettingsTitle", p, {kTop, {0, -70}, {1000, 100}, kTop}, "YOUR SETTINGS", 76, kGold).bold = true;
+    label(e, "TutorialControlsTitle", p, {kTop, {-300, -200}, {400, 60}}, "CONTROLS", 44, kGrey, dr::TextAlign::Left);
+    t.swipeButton = &switchButton(e, p, "TutorialSwipeButton", {-60, 130}, "SWIPE", "TutorialManager.SwipeControl",
+                                  on(t, [](TutorialManager& m) { m.SwipeControl(); }));
+    t.buttonsButton = &switchButton(e, p, "TutorialButtonsButton", {400, 130}, "BUTTONS",
+                                    "TutorialManager.ButtonsControl", on(t, [](TutorialManager& m) { m.ButtonsControl(); }));
+    label(e, "TutorialCameraTitle", p, {kTop, {-300, -360}, {400, 60}}, "CAMERA", 44, kGrey, dr::TextAlign::Left);
+    t.BehindCameraButton = &switchButton(e, p, "TutorialBehindCameraButton", {-60, -30}, "BEHIND",
+                                         "TutorialManager.BehindCamera", on(t, [](TutorialManager& m) { m.BehindCamera(); }));
+    t.sideCameraButton = &switchButton(e, p, "TutorialSideCameraButton", {400, -30}, "SIDE",
+                                       "TutorialManager.SideCamera", on(t, [](TutorialManager& m) { m.SideCamera(); }));
+    label(e, "TutorialMusicTitle", p, {kCentre, {-220, -170}, {300, 70}, kRight}, "MUSIC", 44, kWhite,
+          dr::TextAlign::Right);
+    musicSwitch(e, p, {kCentre, {-60, -170}, {160, 80}}, "TutorialManager.MusicController",
+                [ref = dr::Ref<TutorialManager>(&t)](bool onOff) {
+                    if (ref) ref->MusicController(onOff);
+                });
+    button(e, "TutorialPlayButton", p, {kBottom, {0, 50}, {360, 110}, kBottom}, "PLAY",
+           "TutorialManager.CloseInstructionsAndSettings",
+           on(t, [](TutorialManager& m) { m.CloseInstructionsAndSettings(); }), {}, kBlood, 56);
+    t.onSwitchSprite = switchOnSprite();
+    t.offSwitchSprite = switchOffSprite();
+    p.setActive(false);
+}
+
+}  // namespace
+
+void buildRunTutorial(RunContext& ctx) {
+    dr::Engine& e = ctx.engine;
+    auto& t = e.createObject("TutorialManager").addComponent<TutorialManager>();
+    t.mainRoller = ctx.mainRoller;
+    t.uiManager = ctx.uiManager;
+    t.camerFollow = ctx.cameraFollow;
+    t.pauseButton = ctx.pauseButton;
+
+    dr::GameObject& layer = canvas(e, "TutorialCanvas", 30).gameObject();
+    t.instructionPanel1 = &instructionPanel(e, t, layer, 0, &TutorialManager::FromInstruction1IntoInstruction2,
+                                            "TutorialManager.FromInstruction1IntoInstruction2",
+                                            t.instructionPanelAnimator1);
+    t.instructionPanel2 = &instructionPanel(e, t, layer, 1, &TutorialManager::FromInstruction2IntoInstruction3,
+                                            "TutorialManager.FromInstruction2IntoInstruction3",
+                                            t.instructionPanelAnimator2);
+    t.instructionPanel3 = &instructionPanel(e, t, layer, 2, &TutorialManager::FromInstruction3IntoSettings,
+                                            "TutorialManager.FromInstruction3IntoSettings", t.instructionPanelAnimator3);
+    settingsPanel(e, t, layer);
+
+    // The countdown look shows 3, 2, 1, GO from the moment "Start" goes true.
+    dr::Text& count = label(e, "StartCounting", layer, {kCentre, {0, 80}, {600, 300}}, "3", 260, kGold);
+    count.bold = true;
+    t.startCounting = &count.gameObject();
+    t.startCountingAnim = &animator(count.gameObject(), "countdown");
+    count.gameObject().setActive(false);
+}
