@@ -422,7 +422,7 @@ void BulletWorld::checkTerrain(ColliderSlot& s) {
     rebuild(*s.entry);
 }
 
-// After a height write: the terrain is awake for a step and so is every body over it.
+// After a height write the terrain is awake for a step, and so is every body over it.
 void BulletWorld::wakeAround(ColliderSlot& s) {
     if (!s.object || !s.inWorld) return;
     wakeSlot(s);
@@ -434,6 +434,12 @@ void BulletWorld::wakeAround(ColliderSlot& s) {
         if (!other) continue;
         auto* o = static_cast<btCollisionObject*>(other->m_clientObject);
         if (entryOf(o)) o->activate();
+        // Contact points remember the old surface: drop them, the next step finds the new one.
+        if (p.m_algorithm) {
+            manifoldScratch.resize(0);
+            p.m_algorithm->getAllContactManifolds(manifoldScratch);
+            for (int m = 0; m < manifoldScratch.size(); ++m) manifoldScratch[m]->clearManifold();
+        }
     }
 }
 
