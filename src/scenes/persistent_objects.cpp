@@ -22,16 +22,17 @@ TopBarLabels buildTopBar(dr::Engine& e) {
     dr::GameObject& root = layer.gameObject();
     root.addComponent<TopBar>();
 
+    // Kept narrow: the run HUD's ammo count sits just left of it and its pause button below.
     TopBarLabels out;
-    dr::GameObject& balance = panel(e, "TopBarPanel", root, {kTopRight, {-30, -24}, {360, 96}, kTopRight}).gameObject();
-    icon(e, "BloodIcon", balance, {kLeft, {56, 0}, {64, 64}}, "blood", kBlood);
-    out.totalCoins = &label(e, "TotalCoinsText", balance, {kLeft, {104, 0}, {236, 80}, kLeft}, "0", 56, kGold,
+    dr::GameObject& balance = panel(e, "TopBarPanel", root, {kTopRight, {-20, -24}, {230, 84}, kTopRight}).gameObject();
+    icon(e, "BloodIcon", balance, {kLeft, {38, 0}, {50, 50}}, "blood", kBlood);
+    out.totalCoins = &label(e, "TotalCoinsText", balance, {kLeft, {72, 0}, {150, 70}, kLeft}, "0", 46, kGold,
                             dr::TextAlign::Left);
     out.totalCoins->bold = true;
 
-    dr::GameObject& best = panel(e, "BestScore", root, {kTopRight, {-30, -132}, {360, 76}, kTopRight}).gameObject();
-    label(e, "BestScoreTitle", best, {kLeft, {24, 0}, {120, 60}, kLeft}, "BEST", 36, kGrey, dr::TextAlign::Left);
-    out.bestScore = &label(e, "BestScoreText", best, {kRight, {-24, 0}, {200, 64}, kRight}, "0", 44, kWhite,
+    dr::GameObject& best = panel(e, "BestScore", root, {kTopRight, {-20, -114}, {230, 56}, kTopRight}).gameObject();
+    label(e, "BestScoreTitle", best, {kLeft, {16, 0}, {80, 44}, kLeft}, "BEST", 28, kGrey, dr::TextAlign::Left);
+    out.bestScore = &label(e, "BestScoreText", best, {kRight, {-16, 0}, {130, 48}, kRight}, "0", 36, kWhite,
                            dr::TextAlign::Right);
     out.bestScoreObject = &best;
     return out;
