@@ -1,0 +1,126 @@
+#include "platform/sdl/ui_layout.hpp"
+
+#include "sdl_ui/ui_fixture.hpp"
+
+using namespace dr;
+using dr::sdl::AnimatorTracker;
+
+namespace {
+
+class HitTest : public UiFixture {
+protected:
+    AnimatorTracker tracker;
+    Button* hit(Vec2 pixel) {
+        tracker.update(e);
+        return sdl::hitButton(sdl::collectUi(e, sdl::uiFrame(1920, 1080), tracker), pixel);
+    }
+};
+
+const Vec2 kCentre{960, 540};
+
+TEST_F(HitTest, LaterLayersAndLaterSiblingsAreOnTop) {
+    GameObject& high = layer("high", 5);
+    GameObject& low = layer("low", 0);
+    Button& onHigh = button(high, "onHigh", {0, 0}, {200, 200});
+    Button& onLow = button(low, "onLow", {0, 0}, {400, 400});
+    Button& sibling = button(low, "sibling", {150, 0}, {200, 200});
+
+    EXPECT_EQ(hit(kCentre), &onHigh);                // sorting order beats creation order
+    EXPECT_EQ(hit(kCentre + Vec2{180, 0}), &sibling);  // the later sibling covers the earlier
+    EXPECT_EQ(hit(kCentre + Vec2{-150, 0}), &onLow);
+    EXPECT_EQ(hit({10, 10}), nullptr);
+}
+
+TEST_F(HitTest, HiddenLayersZeroScalesAndInactiveObjectsAreSkipped) {
+    GameObject& base = layer("base", 0);
+    Button& under = button(base, "under", {0, 0}, {400, 400});
+    GameObject& top = layer("top", 1);
+    Button& hiddenLayer = button(top, "hiddenLayer", {0, 0}, {200, 200});
+    top.getComponent<Canvas>()->enabled = false;
+    EXPECT_EQ(hit(kCentre), &under);
+
+    top.getComponent<Canvas>()->enabled = true;
+    hiddenLayer.transform().localScale = Vec3{0};  // how the HUD hides its lane buttons
+    EXPECT_EQ(hit(kCentre), &under);
+
+    hiddenLayer.transform().localScale = Vec3{1};
+    hiddenLayer.gameObject().setActive(false);
+    EXPECT_EQ(hit(kCentre), &under);
+}
+
+TEST_F(HitTest, TheTopGraphicTakesTheTouchAndPassesItToItsButton) {
+    GameObject& l = layer("layer");
+    Button& below = button(l, "below", {0, 0}, {400, 400});
+    Button& card = button(l, "card", {400, 0}, {300, 300});
+    GameObject& icon = panel(card.gameObject(), "icon", {0, 0}, {100, 100});
+    icon.getComponent<Image>()->icon = "lock";
+    EXPECT_EQ(hit(kCentre + Vec2{400, 0}), &card);  // the icon belongs to the card
+
+    panel(l, "cover", {0, 0}, {300, 300});  // a panel over the first button keeps it from a tap
+    EXPECT_EQ(hit(kCentre), nullptr);
+    EXPECT_EQ(hit(kCentre + Vec2{180, 0}), &below);
+}
+
+TEST_F(HitTest, AClosedPanelIsNotTappableAndOpensAgainWhenShown) {
+    GameObject& l = layer("layer");
+    GameObject& dialog = panel(l, "dialog", {0, 0}, {600, 400});
+    Button& ok = button(dialog, "ok", {0, 0}, {200, 100});
+    Animator& anim = dialog.addComponent<Animator>();
+    e.frames(2);
+    EXPECT_EQ(hit(kCentre), &ok);
+
+    anim.setBool("DeActive", true);
+    EXPECT_EQ(hit(kCentre), nullptr);  // on its way out
+    e.seconds(sdl::kLookOut + 0.1);
+    EXPECT_EQ(hit(kCentre), nullptr);  // gone from view, though still active
+
+    // Switched off and on again, the controller starts over: the old "DeActive" no longer counts.
+    dialog.setActive(false);
+    e.frame(1.0 / 60);
+    tracker.update(e);
+    dialog.setActive(true);
+    e.seconds(sdl::kLookIn + 0.1);
+    EXPECT_EQ(hit(kCentre), &ok);
+}
+
+TEST(UiFrame, SafeAreaKeepsVeryWideAndPortraitScreensClear) {
+    struct Case {
+        int w, h;
+        bool insetX, insetY;
+    };
+    for (Case c : {Case{1920, 1080, false, false}, Case{2160, 1080, false, false}, Case{2400, 1080, true, false},
+                   Case{1080, 1920, false, true}}) {
+        sdl::UiFrame f = sdl::uiFrame(c.w, c.h);
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        EXPECT_EQ(f.safe.min.x > 0, c.insetX);
+        EXPECT_EQ(f.safe.min.y > 0, c.insetY);
+        EXPECT_FLOAT_EQ(f.safe.max.x, float(c.w) - f.safe.min.x);
+        // The reference canvas always fits inside the safe area.
+        EXPECT_LE(1920 * f.scale, f.safe.max.x - f.safe.min.x + 0.01f);
+        EXPECT_LE(1080 * f.scale, f.safe.max.y - f.safe.min.y + 0.01f);
+    }
+}
+
+TEST_F(HitTest, LayoutMatchesTheEngineRectanglesOnOrdinaryScreens) {
+    GameObject& l = layer("layer");
+    GameObject& bar = panel(l, "bar", {40, -20}, {300, 60});
+    auto* r = bar.getComponent<RectTransform>();
+    r->anchor = {0, 1};
+    r->pivot = {0, 1};
+    bar.transform.localScale = Vec3{1.5f, 1, 1};
+    GameObject& fill = panel(bar, "fill", {10, 0}, {100, 20});
+    fill.getComponent<RectTransform>()->anchor = {1, 0.5f};
+    e.input.setScreenSize(1280, 720);
+    tracker.update(e);
+    auto nodes = sdl::collectUi(e, sdl::uiFrame(1280, 720), tracker);
+    ASSERT_EQ(nodes.size(), 2u);
+    for (const auto& n : nodes) {
+        ScreenRect want = n.object->getComponent<RectTransform>()->screenRect();
+        EXPECT_NEAR(n.box.min.x, want.min.x, 1e-3);
+        EXPECT_NEAR(n.box.min.y, want.min.y, 1e-3);
+        EXPECT_NEAR(n.box.max.x, want.max.x, 1e-3);
+        EXPECT_NEAR(n.box.max.y, want.max.y, 1e-3);
+    }
+}
+
+}  // namespace
