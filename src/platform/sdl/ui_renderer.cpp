@@ -1,14 +1,598 @@
 #include "platform/sdl/ui_renderer.hpp"
 
+#include "platform/ads.hpp"
 #include "platform/engine.hpp"
+#include "platform/media.hpp"
+#include "platform/render.hpp"
+#include "platform/ui.hpp"
+#include "platform/sdl/gl_util.hpp"
+#include "platform/sdl/renderer.hpp"
+#include "platform/sdl/text_renderer.hpp"
+#include "platform/sdl/ui_anim.hpp"
+#include "platform/sdl/ui_icons.hpp"
+#include "platform/sdl/ui_layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
 
 namespace dr::sdl {
 
-struct UiRenderer::Impl {};
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr int kIconSize = 192;
+
+const char* kVertexShader = R"(
+layout(location = 0) in vec4 aPosUv;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec4 aShape;
+layout(location = 3) in vec4 aParams;
+layout(location = 4) in vec4 aClip;
+uniform vec2 uScreen;
+out vec2 vPos;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShape;
+out vec4 vParams;
+out vec4 vClip;
+void main() {
+    vPos = aPosUv.xy;
+    vUv = aPosUv.zw;
+    vColor = aColor;
+    vShape = aShape;
+    vParams = aParams;
+    vClip = aClip;
+    gl_Position = vec4(aPosUv.xy / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// params: x corner radius (< 0: no rounded box), y mode (0 colour x texture, 1 colour x
+// coverage mask), z edge softness in pixels, w radial fill amount (< 0: none).
+// shape: position from the box centre and the box's half size, in pixels.
+const char* kFragmentShader = R"(
+in vec2 vPos;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShape;
+in vec4 vParams;
+in vec4 vClip;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    if (vPos.x < vClip.x || vPos.y < vClip.y || vPos.x > vClip.z || vPos.y > vClip.w) discard;
+    vec4 t = texture(uTex, vUv);
+    vec4 c = vColor;
+    if (vParams.y > 0.5) c.a *= t.r; else c *= t;
+    if (vParams.x >= 0.0) {
+        vec2 q = abs(vShape.xy) - vShape.zw + vec2(vParams.x);
+        float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - vParams.x;
+        c.a *= clamp(0.5 - d / max(vParams.z, 1.0), 0.0, 1.0);
+    }
+    if (vParams.w >= 0.0) {
+        float a = atan(vShape.x, vShape.y);
+        if (a < 0.0) a += 6.2831853;
+        if (a > vParams.w * 6.2831853) discard;
+    }
+    if (c.a <= 0.002) discard;
+    fragColor = c;
+}
+)";
+
+struct Vertex {
+    float x, y, u, v;
+    float r, g, b, a;
+    float lx, ly, hw, hh;
+    float radius, mode, soft, radial;
+    float cx0, cy0, cx1, cy1;
+};
+
+const ScreenRect kNoClip{{-1e7f, -1e7f}, {1e7f, 1e7f}};
+
+Color clampColor(Color c) {
+    return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
+            std::clamp(c.a, 0.0f, 1.0f)};
+}
+Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+float luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+// A colour of an object as its animations show it: tinted, flashed, faded.
+Color shade(Color base, const UiNode& n) {
+    Color c = clampColor(base);
+    c = {c.r * n.tint.r, c.g * n.tint.g, c.b * n.tint.b, c.a * n.tint.a};
+    const float f = std::clamp(n.flash.a, 0.0f, 1.0f);
+    c = {c.r + (n.flash.r - c.r) * f, c.g + (n.flash.g - c.g) * f, c.b + (n.flash.b - c.b) * f, c.a};
+    c.a *= n.alpha;
+    return clampColor(c);
+}
+
+struct QuadSpec {
+    GLuint texture = 0;
+    float mode = 0;
+    float radius = -1;
+    float soft = 1;
+    float radial = -1;
+    Vec2 uvMin{0}, uvMax{1};
+    ScreenRect clip = kNoClip;
+};
+
+}  // namespace
+
+struct UiRenderer::Impl {
+    gl::Program program;
+    gl::StreamBuffer buffer;
+    GLuint vao = 0;
+    GLuint white = 0;
+    bool ready = false;
+    TextRenderer text;
+    AnimatorTracker tracker;
+
+    struct Batch {
+        GLuint texture;
+        GLsizei first, count;
+    };
+    std::vector<Vertex> vertices;
+    std::vector<Batch> batches;
+    std::vector<GlyphQuad> glyphs;
+    std::unordered_map<std::string, GLuint> icons;
+    struct Sprite {
+        std::weak_ptr<Texture> source;
+        GLuint id = 0;
+    };
+    std::unordered_map<const Texture*, Sprite> sprites;
+
+    struct LayoutKey {
+        std::string text;
+        int size, w, h;
+        bool bold;
+        bool operator<(const LayoutKey& o) const {
+            return std::tie(text, size, w, h, bold) < std::tie(o.text, o.size, o.w, o.h, o.bold);
+        }
+    };
+    std::map<LayoutKey, TextLayout> layouts;
+
+    int screenW = 1, screenH = 1;
+
+    ~Impl() {
+        if (!ready) return;
+        text.releaseGL();
+        for (auto& [name, id] : icons) glDeleteTextures(1, &id);
+        for (auto& [key, s] : sprites) glDeleteTextures(1, &s.id);
+        if (white) glDeleteTextures(1, &white);
+        if (vao) glDeleteVertexArrays(1, &vao);
+    }
+
+    // ---- quads ----
+
+    void push(const Vec2 pos[4], const Vec2 uv[4], const Color col[4], const Vec2 local[4], Vec2 half,
+              const QuadSpec& q) {
+        const GLuint tex = q.texture ? q.texture : white;
+        if (batches.empty() || batches.back().texture != tex)
+            batches.push_back({tex, GLsizei(vertices.size()), 0});
+        static const int order[6] = {0, 1, 2, 0, 2, 3};
+        for (int i : order) {
+            Vertex v{};
+            v.x = pos[i].x;
+            v.y = pos[i].y;
+            v.u = uv[i].x;
+            v.v = uv[i].y;
+            v.r = col[i].r;
+            v.g = col[i].g;
+            v.b = col[i].b;
+            v.a = col[i].a;
+            v.lx = local[i].x;
+            v.ly = local[i].y;
+            v.hw = half.x;
+            v.hh = half.y;
+            v.radius = q.radius;
+            v.mode = q.mode;
+            v.soft = q.soft;
+            v.radial = q.radial;
+            v.cx0 = q.clip.min.x;
+            v.cy0 = q.clip.min.y;
+            v.cx1 = q.clip.max.x;
+            v.cy1 = q.clip.max.y;
+            vertices.push_back(v);
+        }
+        batches.back().count += 6;
+    }
+
+    // An upright rectangle; colours per corner from the bottom up (bottom, top).
+    void gradient(const ScreenRect& r, Color bottom, Color top, const QuadSpec& q = {}) {
+        if (r.max.x <= r.min.x || r.max.y <= r.min.y) return;
+        const Vec2 half = (r.max - r.min) * 0.5f;
+        const Vec2 pos[4] = {r.min, {r.max.x, r.min.y}, r.max, {r.min.x, r.max.y}};
+        const Vec2 uv[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
+        const Color col[4] = {bottom, bottom, top, top};
+        const Vec2 local[4] = {-half, {half.x, -half.y}, half, {-half.x, half.y}};
+        push(pos, uv, col, local, half, q);
+    }
+    void rect(const ScreenRect& r, Color c, const QuadSpec& q = {}) { gradient(r, c, c, q); }
+
+    // A rectangle turned by `angle` (radians, counter-clockwise) about its centre.
+    void turned(Vec2 centre, Vec2 half, float angle, Color c, const QuadSpec& q = {}) {
+        const Vec2 ax{std::cos(angle), std::sin(angle)}, ay{-ax.y, ax.x};
+        const Vec2 local[4] = {-half, {half.x, -half.y}, half, {-half.x, half.y}};
+        Vec2 pos[4];
+        for (int i = 0; i < 4; ++i) pos[i] = centre + ax * local[i].x + ay * local[i].y;
+        const Vec2 uv[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
+        const Color col[4] = {c, c, c, c};
+        push(pos, uv, col, local, half, q);
+    }
+
+    void disc(Vec2 centre, float radius, Color c, float soft = 1) {
+        QuadSpec q;
+        q.radius = radius;
+        q.soft = soft;
+        const float grow = soft * 0.5f;
+        rect({centre - Vec2{radius + grow}, centre + Vec2{radius + grow}}, c, q);
+    }
+
+    void panel(const ScreenRect& r, Color c, float radius, const ScreenRect& clip = kNoClip, float radial = -1) {
+        QuadSpec q;
+        q.radius = std::min(std::max(radius, 0.0f), std::min(r.max.x - r.min.x, r.max.y - r.min.y) * 0.5f);
+        q.clip = clip;
+        q.radial = radial;
+        // A faint light from above gives flat panels some body.
+        gradient(r, clampColor(scaled(c, 0.93f)), clampColor(scaled(c, 1.07f)), q);
+    }
+
+    void shadow(const ScreenRect& r, float radius, float strength) {
+        const float spread = std::max(4.0f, (r.max.y - r.min.y) * 0.04f);
+        QuadSpec q;
+        q.radius = radius + spread * 0.5f;
+        q.soft = spread * 2.5f;
+        const Vec2 off{0, -spread * 0.6f};
+        const ScreenRect big{r.min - Vec2{spread * 1.5f} + off, r.max + Vec2{spread * 1.5f} + off};
+        const ScreenRect shape{r.min - Vec2{spread * 0.25f} + off, r.max + Vec2{spread * 0.25f} + off};
+        // The box is the shadow's shape; the quad is larger so the soft edge has room.
+        const Vec2 half = (shape.max - shape.min) * 0.5f, centre = shape.center();
+        const Vec2 pos[4] = {big.min, {big.max.x, big.min.y}, big.max, {big.min.x, big.max.y}};
+        const Vec2 uv[4] = {Vec2{0}, Vec2{0}, Vec2{0}, Vec2{0}};
+        const Color c{0, 0, 0, 0.3f * strength};
+        const Color col[4] = {c, c, c, c};
+        Vec2 local[4];
+        for (int i = 0; i < 4; ++i) local[i] = pos[i] - centre;
+        push(pos, uv, col, local, half, q);
+    }
+
+    // ---- textures ----
+
+    GLuint makeTexture(const std::uint8_t* data, int w, int h, bool mask) {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, mask ? GL_R8 : GL_RGBA8, w, h, 0, mask ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
+                     data);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return id;
+    }
+
+    GLuint icon(const std::string& name) {
+        auto it = icons.find(name);
+        if (it != icons.end()) return it->second;
+        auto mask = rasterIcon(name, kIconSize);
+        GLuint id = makeTexture(mask.data(), kIconSize, kIconSize, true);
+        icons.emplace(name, id);
+        return id;
+    }
+
+    GLuint sprite(const std::shared_ptr<Texture>& t) {
+        auto it = sprites.find(t.get());
+        if (it != sprites.end() && it->second.source.lock() == t) return it->second.id;
+        if (it != sprites.end()) {
+            glDeleteTextures(1, &it->second.id);
+            sprites.erase(it);
+        }
+        const auto& px = t->pixels();
+        if (t->width <= 0 || t->height <= 0 || px.size() < std::size_t(t->width) * std::size_t(t->height) * 4) return 0;
+        GLuint id = makeTexture(px.data(), t->width, t->height, false);
+        sprites[t.get()] = {t, id};
+        return id;
+    }
+
+    void purgeSprites() {
+        for (auto it = sprites.begin(); it != sprites.end();) {
+            if (it->second.source.expired()) {
+                glDeleteTextures(1, &it->second.id);
+                it = sprites.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // ---- text ----
+
+    const TextLayout& layoutFor(const std::string& s, float px, bool bold, Vec2 box) {
+        LayoutKey key{s, int(px * 4), int(box.x), int(box.y), bold};
+        auto it = layouts.find(key);
+        if (it != layouts.end()) return it->second;
+        if (layouts.size() > 1024) layouts.clear();
+        return layouts.emplace(key, text.fit(s, px, bold, box)).first->second;
+    }
+
+    void glyphQuads(const std::vector<GlyphQuad>& gs, Color c, Vec2 offset) {
+        for (const GlyphQuad& g : gs) {
+            QuadSpec q;
+            q.texture = g.texture;
+            q.mode = g.texture ? 1.0f : 0.0f;
+            q.uvMin = g.uvMin;
+            q.uvMax = g.uvMax;
+            rect({g.min + offset, g.max + offset}, c, q);
+        }
+    }
+
+    void label(const std::string& s, const ScreenRect& box, float px, bool bold, TextAlign align, Color c,
+               bool shadowed) {
+        if (s.empty() || px < 3 || c.a <= 0.004f) return;
+        const TextLayout& l = layoutFor(s, px, bold, box.max - box.min);
+        glyphs.clear();
+        text.quads(l, box, align, glyphs);
+        if (shadowed) {
+            const float off = std::max(1.0f, l.pixelSize * 0.05f);
+            glyphQuads(glyphs, {0, 0, 0, 0.45f * c.a}, {off * 0.6f, -off});
+        }
+        glyphQuads(glyphs, c, Vec2{0});
+    }
+
+    // ---- the overlay's objects ----
+
+    void drawImage(const UiNode& n, const Image& img) {
+        if (!img.enabled) return;
+        const ScreenRect box = n.fullBleed ? ScreenRect{{0, 0}, {float(screenW), float(screenH)}} : n.box;
+        const Color c = shade(img.color, n);
+        if (c.a <= 0.004f) return;
+        const float radius = n.fullBleed ? 0.0f : img.cornerRadius * n.pixelScale;
+        const float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
+        ScreenRect clip = kNoClip;
+        float radial = -1;
+        switch (img.fill) {
+            case FillMethod::Horizontal: clip.max.x = box.min.x + (box.max.x - box.min.x) * fill; break;
+            case FillMethod::Vertical: clip.max.y = box.min.y + (box.max.y - box.min.y) * fill; break;
+            case FillMethod::Radial: radial = fill; break;
+            case FillMethod::None: break;
+        }
+        if (img.fill != FillMethod::None && fill <= 0) return;
+
+        if (img.sprite) {
+            QuadSpec q;
+            q.texture = sprite(img.sprite);
+            q.radius = radius > 0 ? std::min(radius, std::min(box.max.x - box.min.x, box.max.y - box.min.y) * 0.5f) : -1;
+            q.clip = clip;
+            q.radial = radial;
+            if (q.texture) rect(box, c, q);
+        } else if (img.icon.empty()) {
+            const float area = (box.max.x - box.min.x) * (box.max.y - box.min.y);
+            if (img.fill == FillMethod::None && !n.fullBleed && c.a > 0.5f && area > 0.015f * float(screenW * screenH))
+                shadow(box, radius, c.a);
+            panel(box, c, radius, clip, radial);
+        }
+        if (!img.icon.empty()) {
+            // Symbols keep their proportions: the largest centred square.
+            const float side = std::min(box.max.x - box.min.x, box.max.y - box.min.y);
+            const Vec2 centre = box.center();
+            QuadSpec q;
+            q.texture = icon(img.icon);
+            q.mode = 1;
+            q.clip = clip;
+            q.radial = radial;
+            rect({centre - Vec2{side * 0.5f}, centre + Vec2{side * 0.5f}}, c, q);
+        }
+    }
+
+    void drawPreview(const UiNode& n, const VideoPlayer& v) {
+        const GLuint tex = previewTexture(v.clip);
+        if (!tex) return;
+        const ScreenRect& b = n.box;
+        const Vec2 inset = (b.max - b.min) * 0.04f;
+        QuadSpec q;
+        q.texture = tex;
+        q.radius = std::max(0.0f, 10.0f * n.pixelScale);
+        // A stopped player keeps its last picture, dimmed.
+        const float k = v.isPlaying() ? 1.0f : 0.55f;
+        rect({b.min + inset, b.max - inset}, shade({k, k, k, 1}, n), q);
+    }
+
+    void drawNode(const UiNode& n) {
+        GameObject& o = *n.object;
+        for (Image* img : o.getComponents<Image>()) drawImage(n, *img);
+        const VideoPlayer* video = o.getComponent<VideoPlayer>();
+        if (!video) {
+            for (Transform* child : o.transform.children()) {
+                GameObject& c = child->gameObject();
+                if (c.activeSelf() && !c.getComponent<RectTransform>())
+                    if ((video = c.getComponent<VideoPlayer>())) break;
+            }
+        }
+        if (video && video->enabled) drawPreview(n, *video);
+
+        Text* t = o.getComponent<Text>();
+        if (t && t->enabled) {
+            const std::string& s = n.textOverride.empty() ? t->text : n.textOverride;
+            const Color c = shade(t->color, n);
+            label(s, n.box, t->fontSize * n.pixelScale, t->bold, t->align, c, luminance(c) > 0.55f);
+        } else if (!n.textOverride.empty() && o.getComponent<Animator>() && !o.getComponentInChildren<Text>()) {
+            // A countdown with no label of its own gets a big one.
+            const Color c = shade({1, 1, 1, 1}, n);
+            label(n.textOverride, n.box, (n.box.max.y - n.box.min.y) * 0.7f, true, TextAlign::Center, c, true);
+        }
+    }
+
+    // ---- the advertisement ----
+
+    void drawAdvertisement(Engine& e) {
+        AdService& ads = e.ads();
+        const float w = float(screenW), h = float(screenH);
+        const float s = std::min(w / kReferenceWidth, h / kReferenceHeight);
+        const float p = float(std::clamp(ads.showProgress(), 0.0, 1.0));
+        const float t = p * float(AdService::kClipLength);
+        const ScreenRect screen{{0, 0}, {w, h}};
+
+        gradient(screen, {0.08f, 0.02f, 0.05f, 1}, {0.25f, 0.06f, 0.14f, 1});
+        disc({w * 0.5f, h * 0.72f}, 420 * s, {1.0f, 0.45f, 0.15f, 0.18f}, 260 * s);
+
+        // The road, its lane marks streaming past.
+        const float roadBottom = h * 0.1f, roadTop = h * 0.4f;
+        gradient({{0, roadBottom}, {w, roadTop}}, {0.1f, 0.1f, 0.12f, 1}, {0.2f, 0.19f, 0.22f, 1});
+        rect({{0, roadTop}, {w, roadTop + 8 * s}}, {0.45f, 0.4f, 0.35f, 1});
+        const float dash = 140 * s, gap = 110 * s, scroll = std::fmod(t * 900 * s, dash + gap);
+        for (float lane : {0.37f, 0.63f}) {
+            const float y = roadBottom + (roadTop - roadBottom) * lane;
+            for (float x = -scroll; x < w; x += dash + gap)
+                rect({{x, y - 5 * s}, {x + dash, y + 5 * s}}, {0.85f, 0.8f, 0.6f, 0.8f});
+        }
+
+        // Zombies shamble in from the right.
+        for (int i = 0; i < 3; ++i) {
+            const float x = w * 0.62f + float(i) * 230 * s - std::fmod(t * 90 * s, 230 * s);
+            const float bob = std::abs(std::sin(t * 5 + float(i) * 1.7f)) * 14 * s;
+            const float y = roadTop - 20 * s + bob;
+            const Color skin{0.45f, 0.68f, 0.38f, 1}, cloth{0.32f, 0.28f, 0.42f, 1};
+            turned({x - 48 * s, y + 150 * s}, {46 * s, 10 * s}, 0.15f + 0.1f * std::sin(t * 6 + float(i)), skin);
+            turned({x - 44 * s, y + 120 * s}, {42 * s, 10 * s}, -0.05f + 0.1f * std::sin(t * 5 + float(i)), skin);
+            QuadSpec round;
+            round.radius = 18 * s;
+            rect({{x - 34 * s, y}, {x + 34 * s, y + 170 * s}}, cloth, round);
+            disc({x, y + 205 * s}, 36 * s, skin);
+            disc({x - 14 * s, y + 212 * s}, 6 * s, {0.9f, 0.1f, 0.1f, 1});
+            disc({x + 10 * s, y + 212 * s}, 6 * s, {0.9f, 0.1f, 0.1f, 1});
+        }
+
+        // The drum rolls, blades spinning, booster flaring behind it.
+        const float r = 150 * s;
+        const Vec2 drum{w * 0.3f + std::sin(t * 1.3f) * 40 * s, roadTop + r - 10 * s};
+        for (int k = 0; k < 5; ++k) {
+            const float f = std::fmod(t * 7 + float(k) * 0.37f, 1.0f);
+            disc(drum - Vec2{r * 0.9f + f * 220 * s, -r * 0.1f}, (50 - 30 * f) * s,
+                 {1.0f, 0.55f + 0.3f * (1 - f), 0.1f, 0.7f * (1 - f)}, 20 * s);
+        }
+        const float spin = -t * 7;
+        for (int k = 0; k < 10; ++k) {
+            const float a = spin + float(k) * 2 * kPi / 10;
+            turned(drum + Vec2{std::cos(a), std::sin(a)} * (r * 1.02f), {34 * s, 12 * s}, a, {0.82f, 0.84f, 0.88f, 1});
+        }
+        disc(drum, r, {0.22f, 0.22f, 0.26f, 1});
+        disc(drum, r * 0.8f, {0.42f, 0.4f, 0.38f, 1});
+        for (int k = 0; k < 4; ++k) {
+            const float a = spin + float(k) * kPi / 4;
+            turned(drum, {r * 0.78f, 7 * s}, a, {0.3f, 0.29f, 0.28f, 1});
+        }
+        disc(drum, r * 0.22f, {0.75f, 0.2f, 0.15f, 1});
+
+        // The pitch.
+        const float pulse = 1 + 0.03f * std::sin(t * 5);
+        const Vec2 titleC{w * 0.5f, h * 0.8f};
+        label("DRUMROLL", {titleC - Vec2{w * 0.5f, 90 * s}, titleC + Vec2{w * 0.5f, 90 * s}}, 170 * s * pulse, true,
+              TextAlign::Center, {1.0f, 0.82f, 0.25f, 1}, true);
+        label("Roll. Crush. Survive.", {{0, h * 0.62f}, {w, h * 0.68f}}, 56 * s, false, TextAlign::Center,
+              {1, 1, 1, 0.9f}, true);
+        const ScreenRect cta{{w * 0.7f, h * 0.47f}, {w * 0.7f + 420 * s, h * 0.47f + 110 * s}};
+        const float glow = 0.85f + 0.15f * std::sin(t * 6);
+        shadow(cta, 55 * s, 1);
+        panel(cta, {0.95f * glow, 0.3f * glow, 0.15f * glow, 1}, 55 * s);
+        label("PLAY FREE", cta, 56 * s, true, TextAlign::Center, {1, 1, 1, 1}, true);
+
+        label("Advertisement", {{36 * s, h - 90 * s}, {w * 0.5f, h - 36 * s}}, 38 * s, false, TextAlign::Left,
+              {1, 1, 1, 0.6f}, false);
+        const int left = int(std::ceil((1 - p) * float(AdService::kClipLength) - 0.001f));
+        label("Reward in " + std::to_string(std::max(left, 0)) + " s", {{36 * s, h - 140 * s}, {w * 0.5f, h - 92 * s}},
+              34 * s, false, TextAlign::Left, {1, 1, 1, 0.45f}, false);
+
+        const ScreenRect bar{{60 * s, 34 * s}, {w - 60 * s, 50 * s}};
+        panel(bar, {1, 1, 1, 0.18f}, 8 * s);
+        ScreenRect clip = kNoClip;
+        clip.max.x = bar.min.x + (bar.max.x - bar.min.x) * p;
+        panel(bar, {1.0f, 0.78f, 0.2f, 1}, 8 * s, clip);
+
+        const ScreenRect close = adCloseRect(screenW, screenH);
+        disc(close.center(), (close.max.x - close.min.x) * 0.5f, {0, 0, 0, 0.55f});
+        QuadSpec q;
+        q.texture = icon("close");
+        q.mode = 1;
+        const Vec2 inset = (close.max - close.min) * 0.3f;
+        rect({close.min + inset, close.max - inset}, {1, 1, 1, 0.95f}, q);
+    }
+
+    // ---- the frame ----
+
+    void flush() {
+        if (vertices.empty()) return;
+        buffer.upload(vertices.data(), vertices.size() * sizeof(Vertex));
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer.handle());
+        const GLsizei stride = sizeof(Vertex);
+        for (GLuint i = 0; i < 5; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(std::size_t(i) * 16));
+        }
+        glActiveTexture(GL_TEXTURE0);
+        for (const Batch& b : batches) {
+            glBindTexture(GL_TEXTURE_2D, b.texture);
+            glDrawArrays(GL_TRIANGLES, b.first, b.count);
+        }
+        glBindVertexArray(0);
+        vertices.clear();
+        batches.clear();
+    }
+};
 
 UiRenderer::UiRenderer() : impl(std::make_unique<Impl>()) {}
 UiRenderer::~UiRenderer() = default;
-bool UiRenderer::init() { return true; }
-void UiRenderer::draw(Engine&, int, int) {}
+
+bool UiRenderer::init() {
+    Impl& m = *impl;
+    std::string error;
+    if (!m.program.build(gl::shaderSource(kVertexShader).c_str(), gl::shaderSource(kFragmentShader).c_str(), &error)) {
+        std::fprintf(stderr, "ui shaders: %s\n", error.c_str());
+        return false;
+    }
+    glGenVertexArrays(1, &m.vao);
+    const std::uint8_t px[4] = {255, 255, 255, 255};
+    m.white = m.makeTexture(px, 1, 1, false);
+    if (!m.text.init()) std::fprintf(stderr, "ui: DejaVu fonts not found, using the built-in font\n");
+    m.ready = true;
+    return true;
+}
+
+void UiRenderer::draw(Engine& e, int drawableW, int drawableH) {
+    Impl& m = *impl;
+    if (!m.ready || drawableW <= 0 || drawableH <= 0) return;
+    m.screenW = drawableW;
+    m.screenH = drawableH;
+
+    m.tracker.update(e);
+    const std::vector<UiNode> nodes = collectUi(e, uiFrame(drawableW, drawableH), m.tracker);
+    for (const UiNode& n : nodes) m.drawNode(n);
+    if (e.ads().isShowing()) m.drawAdvertisement(e);
+    if (e.time.frameCount() % 120 == 0) m.purgeSprites();
+
+    const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), blend = glIsEnabled(GL_BLEND), cull = glIsEnabled(GL_CULL_FACE);
+    glViewport(0, 0, drawableW, drawableH);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    m.program.use();
+    glUniform2f(m.program.uniform("uScreen"), float(drawableW), float(drawableH));
+    glUniform1i(m.program.uniform("uTex"), 0);
+    m.flush();
+    glUseProgram(0);
+    if (depth) glEnable(GL_DEPTH_TEST);
+    if (!blend) glDisable(GL_BLEND);
+    if (cull) glEnable(GL_CULL_FACE);
+}
 
 }  // namespace dr::sdl
