@@ -1,6 +1,7 @@
 #include "app/cli.hpp"
 
 #include "app/headless_run.hpp"
+#include "app/monkey.hpp"
 #include "core/print_save.hpp"
 
 #include <cctype>
@@ -208,6 +209,7 @@ int runMain(int argc, char** argv, WindowRunner window) {
     }
     if (o.dataDir.empty()) o.dataDir = defaultDataDir();
     if (o.printSave) return printSave(o.dataDir, std::cout, std::cerr);
+    if (o.monkey) return runMonkeyJob(o, std::cout, std::cerr);
     if (!o.headless && window) {
         std::string why;
         int rc = window(o, why);

@@ -1,11 +1,24 @@
 #pragma once
-// The headless main job: one autopiloted run from the main menu to death or a time limit.
+// The headless jobs: one autopiloted run from the main menu to death or a time limit,
+// and `simulate`, many runs in a row with shopping in the garage between them.
 #include "app/cli.hpp"
+#include "app/run_observer.hpp"
 
+#include <optional>
 #include <ostream>
+
+namespace dr {
+class Engine;
+class HeadlessBackend;
+}  // namespace dr
 
 namespace dr::app {
 
 int runHeadless(const Options& options, std::ostream& out, std::ostream& err);
+int runSimulation(const Options& options, std::ostream& out, std::ostream& err);
+
+// Plays frames until the observed run has ended (death and its credit) or hit the limit.
+std::optional<RunSummary> playOneRun(Engine& e, HeadlessBackend& backend, RunObserver& observer, double secondsLimit,
+                                     std::ostream& err);
 
 }  // namespace dr::app

@@ -101,8 +101,14 @@ private:
     double pressedAt = -1;
 };
 
+// True when a panel's animation has taken it out of view: an Animator on the object whose
+// "Deactive", "DeActive" or "Close" parameter is set (panels are hidden that way, not by
+// deactivating them).
+bool isAnimatedAway(const GameObject& o);
+
 // True when a person could see the object: it is active in the hierarchy, every screen
-// layer above it is enabled, and no scale on the way is zero.
+// layer above it is enabled, no scale on the way is zero, and no panel on the way has
+// been animated out of view.
 bool isOnScreen(const GameObject& o);
 
 }  // namespace dr

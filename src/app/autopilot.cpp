@@ -1,0 +1,250 @@
+#include "app/autopilot.hpp"
+
+#include "actors/coin.hpp"
+#include "actors/crates.hpp"
+#include "actors/obsticals.hpp"
+#include "actors/power_up.hpp"
+#include "actors/rolling_bomb.hpp"
+#include "app/ui_driver.hpp"
+#include "core/player_data.hpp"
+#include "hud/ui_manager.hpp"
+#include "platform/ads.hpp"
+#include "vehicle/main_roller.hpp"
+#include "vehicle/main_weapon.hpp"
+
+#include <array>
+#include <cmath>
+
+namespace dr::app {
+
+namespace {
+constexpr float kLaneZ[3] = {-4.5f, 0.0f, 4.5f};
+constexpr float kLookAhead = 140;       // units of road the autopilot reads ahead
+constexpr float kDangerAhead = 70;      // obstacles closer than this decide the lane
+constexpr double kMenuPressGap = 0.4;   // seconds between two menu presses, like a person
+constexpr double kFireGap = 0.12;       // manual fire taps
+constexpr int kSwipeFinger = 7;
+
+int laneOf(float z) {
+    int best = 0;
+    for (int i = 1; i < 3; ++i)
+        if (std::fabs(z - kLaneZ[i]) < std::fabs(z - kLaneZ[best])) best = i;
+    return best;
+}
+}  // namespace
+
+void Autopilot::install(Engine& e) {
+    e.inputHooks.push_back([this](Engine& en) { think(en); });
+}
+
+bool Autopilot::pressIfShown(Engine& e, const std::string& op, const std::string& arg) {
+    double now = e.time.realtimeSinceStartup();
+    if (now - lastPress < kMenuPressGap) return false;
+    if (Button* b = findOnScreenButton(e, op, arg)) {
+        lastPress = now;
+        b->press();
+        return true;
+    }
+    return false;
+}
+
+void Autopilot::releaseHeldInputs(Engine& e) {
+    if (boostHeld) e.input.setButton("BoostButton", false);
+    boostHeld = false;
+    if (swipeStage != 0) e.input.touchUp(kSwipeFinger);
+    swipeStage = 0;
+    if (!pulsedButton.empty()) e.input.setButton(pulsedButton, false);
+    pulsedButton.clear();
+    pulseButtonFrames = 0;
+}
+
+void Autopilot::think(Engine& e) {
+    if (e.activeSceneName() != lastScene) {
+        releaseHeldInputs(e);
+        lastScene = e.activeSceneName();
+        deathSeenAt = -1;
+    }
+    if (!enabled) return;
+    // An advertisement on screen is watched to its end.
+    if (e.ads().isShowing()) return;
+
+    // Finish a swipe or a one-frame button tap in progress.
+    if (swipeStage == 1) {
+        Vec2 p{e.input.screenWidth() * 0.5f + float(swipeDirection) * 90.0f, e.input.screenHeight() * 0.4f};
+        e.input.touchDown(kSwipeFinger, p);
+        swipeStage = 2;
+    } else if (swipeStage == 2) {
+        e.input.touchUp(kSwipeFinger);
+        swipeStage = 0;
+    }
+    if (pulseButtonFrames > 0 && --pulseButtonFrames == 0) {
+        e.input.setButton(pulsedButton, false);
+        pulsedButton.clear();
+    }
+
+    const std::string& scene = e.activeSceneName();
+    if (scene == "MainMenu" || scene == "Garage") {
+        menu(e);
+    } else if (scene == "InfiniteRoll" || scene == "InfiniteRoll01") {
+        // The tutorial's panels, then the run.
+        // The latest step on screen first: earlier panels may still be sliding away.
+        if (pressIfShown(e, "TutorialManager.CloseInstructionsAndSettings") ||
+            pressIfShown(e, "TutorialManager.FromInstruction3IntoSettings") ||
+            pressIfShown(e, "TutorialManager.FromInstruction2IntoInstruction3") ||
+            pressIfShown(e, "TutorialManager.FromInstruction1IntoInstruction2"))
+            return;
+        auto* roller = e.findComponent<MainRoller>("MainRoller");
+        if (!roller) return;
+        if (!roller->callDeathOnlyOnce)
+            afterDeath(e);
+        else if (e.time.timeScale() > 0)
+            drive(e);
+    }
+}
+
+void Autopilot::menu(Engine& e) {
+    if (e.activeSceneName() == "Garage") {
+        shop(e);
+        return;
+    }
+    if (pressIfShown(e, "MainMenuManager.RateLater")) return;
+    if (pressIfShown(e, "MainMenuManager.StartInfiniteGame", levelScene)) return;
+    pressIfShown(e, "MainMenuManager.ActivateLevelCanvas");
+}
+
+void Autopilot::afterDeath(Engine& e) {
+    if (boostHeld) {
+        e.input.setButton("BoostButton", false);
+        boostHeld = false;
+    }
+    double now = e.time.realtimeSinceStartup();
+    if (deathSeenAt < 0) deathSeenAt = now;
+    // Let the death screen credit the run's coins before moving on.
+    if (now - deathSeenAt < 6) return;
+    if (upgradeTo > 0) {
+        if (pressIfShown(e, "UIManager.GoToGarage")) ++runsLeft;
+    } else if (restartAfterDeath) {
+        if (pressIfShown(e, "UIManager.RestartCurrentGame")) ++runsLeft;
+    }
+}
+
+void Autopilot::shop(Engine& e) {
+    auto* pd = e.findComponent<PlayerData>("PlayerData");
+    if (!pd || e.time.realtimeSinceStartup() - lastPress < kMenuPressGap) return;
+    struct Line {
+        int level;
+        float price;
+        const char* op;
+    };
+    const Line lines[] = {{pd->mainoRollerLevel, pd->MRPrice, "GarageManager.UpgradeMainRoller"},
+                          {pd->rotatingEdgesLevel, pd->REPrice, "GarageManager.UpgradeRotatingEdges"},
+                          {pd->boosterLevel, pd->boosterPrice, "GarageManager.UpgradeBooster"},
+                          {pd->mainWeaponLevel, pd->mainWeaponPrice, "GarageManager.UpgradeMainWeapon"}};
+    const Line* cheapest = nullptr;
+    for (const Line& l : lines)
+        if (l.level < upgradeTo && l.level < 15 && l.price <= float(pd->totalCoinsValue) &&
+            (!cheapest || l.price < cheapest->price))
+            cheapest = &l;
+    if (cheapest && pressIfShown(e, cheapest->op)) return;
+    pressIfShown(e, "GarageManager.BackMainMenu");
+}
+
+int Autopilot::chooseLane(Engine& e, float rollerX, int currentLane) {
+    std::array<float, 3> score{0, 0, 0};
+    std::array<float, 3> danger{1e9f, 1e9f, 1e9f};  // distance to the nearest hazard per lane
+    auto* roller = e.findComponent<MainRoller>("MainRoller");
+    auto* ui = e.findComponent<UIManager>("UIManager");
+    float healthShare = (ui && ui->startHealth > 0 && roller) ? roller->health / ui->startHealth : 1;
+    for (auto& obj : e.objects()) {
+        GameObject& o = *obj;
+        if (!o.activeInHierarchy()) continue;
+        Vec3 p = o.transform.position();
+        float ahead = p.x - rollerX;
+        if (ahead < 2 || ahead > kLookAhead) continue;
+        int lane = laneOf(p.z);
+        if (std::fabs(p.z - kLaneZ[lane]) > 2.5f) continue;
+        float near = 1.0f - ahead / kLookAhead;  // closer things weigh more
+        if (o.tag == "Enemy") {
+            score[std::size_t(lane)] += 3.0f * near + 2.0f * (1.0f - healthShare);
+        } else if (o.getComponent<Coin>()) {
+            score[std::size_t(lane)] += 1.0f * near;
+        } else if (auto* pu = o.getComponent<PowerUp>()) {
+            float want = pu->powerUpType == "Health" ? 4.0f * (1.0f - healthShare) + 1.0f : 2.0f;
+            score[std::size_t(lane)] += want * near;
+        } else if (o.getComponent<Obsticals>() || o.getComponent<RollingBomb>()) {
+            danger[std::size_t(lane)] = std::min(danger[std::size_t(lane)], ahead);
+        } else if (o.getComponent<Crates>()) {
+            score[std::size_t(lane)] += 0.3f * near;
+        }
+    }
+    int best = currentLane;
+    float bestValue = -1e9f;
+    for (int lane = 0; lane < 3; ++lane) {
+        float v = score[std::size_t(lane)];
+        if (danger[std::size_t(lane)] < kDangerAhead) v -= 100.0f * (1.0f - danger[std::size_t(lane)] / kDangerAhead) + 50;
+        v -= 0.4f * float(std::abs(lane - currentLane));  // a lane change is not free
+        if (lane == currentLane) v += 0.2f;
+        if (v > bestValue) {
+            bestValue = v;
+            best = lane;
+        }
+    }
+    return best;
+}
+
+void Autopilot::requestLane(Engine& e, int direction, bool swipes) {
+    ++laneMoves;
+    // direction +1 moves towards +z, the game's "left".
+    if (swipes) {
+        if (swipeStage != 0) return;
+        swipeDirection = direction > 0 ? -1 : 1;  // a left swipe moves to +z
+        e.input.touchDown(kSwipeFinger, Vec2{e.input.screenWidth() * 0.5f, e.input.screenHeight() * 0.4f});
+        swipeStage = 1;
+    } else {
+        if (!pulsedButton.empty()) return;
+        pulsedButton = direction > 0 ? "LeftMove" : "RightMove";
+        e.input.setButton(pulsedButton, true);
+        pulseButtonFrames = 2;
+    }
+}
+
+void Autopilot::drive(Engine& e) {
+    auto* roller = e.findComponent<MainRoller>("MainRoller");
+    if (!roller) return;
+    Vec3 p = roller->transform().position();
+    int lane = laneOf(p.z);
+    if (!roller->isMoving && swipeStage == 0 && pulsedButton.empty()) {
+        int want = chooseLane(e, p.x, lane);
+        if (want != lane) requestLane(e, want > lane ? +1 : -1, roller->isSwapControl);
+    }
+
+    // Boost while there is storage and the road ahead in this lane is clear.
+    bool clear = true;
+    for (auto& obj : e.objects()) {
+        GameObject& o = *obj;
+        if (!o.activeInHierarchy() || !(o.getComponent<Obsticals>() || o.getComponent<RollingBomb>())) continue;
+        Vec3 q = o.transform.position();
+        if (q.x - p.x > 0 && q.x - p.x < 90 && std::fabs(q.z - p.z) < 3) {
+            clear = false;
+            break;
+        }
+    }
+    bool wantBoost = roller->boostingStorage > 0.5f && clear;
+    if (wantBoost != boostHeld) {
+        e.input.setButton("BoostButton", wantBoost);
+        boostHeld = wantBoost;
+    }
+
+    // Fire at the gun's target, a tap at a time in manual mode.
+    auto* weapon = e.findComponent<MainWeapon>("MainWeapon01");
+    double now = e.time.realtimeSinceStartup();
+    if (weapon && weapon->weaponTarget && !weapon->autoFire && weapon->ammo > 0 && pulsedButton.empty() &&
+        now - lastFire > kFireGap) {
+        lastFire = now;
+        pulsedButton = "ManualFiring";
+        e.input.setButton(pulsedButton, true);
+        pulseButtonFrames = 1;
+    }
+}
+
+}  // namespace dr::app

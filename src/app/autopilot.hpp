@@ -1,0 +1,53 @@
+#pragma once
+// The autopilot: plays like a good player through the inputs a person uses — menu and
+// tutorial buttons, swipes or the lane buttons, the boost button and the fire button.
+// It is not part of the game's components; it only looks at the scene and presses.
+#include "platform/engine.hpp"
+
+#include <string>
+
+namespace dr::app {
+
+class Autopilot {
+public:
+    explicit Autopilot(std::string levelScene = "InfiniteRoll") : levelScene(std::move(levelScene)) {}
+
+    bool enabled = true;
+    // After death: restart the run (a demo), or stay on the death screen (a measured run).
+    bool restartAfterDeath = false;
+    // After death: go to the garage and buy levels up to this one on every line, cheapest
+    // first, then back to the menu and the level (0: no shopping).
+    int upgradeTo = 0;
+    // Set once the death screen has been left (the driver counts runs by it).
+    long runsLeft = 0;
+    std::string levelScene;
+
+    // Called at the start of every frame, before the engine works out the input.
+    void think(Engine& e);
+    void install(Engine& e);
+
+    long lanePresses() const { return laneMoves; }
+
+private:
+    void menu(Engine& e);
+    void shop(Engine& e);
+    void drive(Engine& e);
+    void afterDeath(Engine& e);
+    bool pressIfShown(Engine& e, const std::string& op, const std::string& arg = {});
+    void releaseHeldInputs(Engine& e);
+    int chooseLane(Engine& e, float rollerX, int currentLane);
+    void requestLane(Engine& e, int direction, bool swipes);
+
+    double lastPress = -10;    // real time of the last menu press
+    double lastFire = -10;
+    double deathSeenAt = -1;
+    int swipeStage = 0;        // 0 idle; 1 finger down; 2 moved; 3 lifted
+    int swipeDirection = 0;
+    int pulseButtonFrames = 0;  // a lane or fire button held for one frame
+    std::string pulsedButton;
+    bool boostHeld = false;
+    long laneMoves = 0;
+    std::string lastScene;
+};
+
+}  // namespace dr::app
