@@ -1,0 +1,61 @@
+// Playing in a window: the SDL backend drives the same engine and scenes as the headless run.
+#include "app/window_run.hpp"
+
+#include "app/autopilot.hpp"
+#include "app/game_setup.hpp"
+#include "app/script.hpp"
+#include "platform/sdl/sdl_backend.hpp"
+#include "platform/sdl/sdl_platform.hpp"
+
+#include <iostream>
+#include <memory>
+
+namespace dr::app {
+
+int runWindow(const Options& options, std::string& whyNot) {
+    sdl::WindowOptions w;
+    w.width = options.windowWidth;
+    w.height = options.windowHeight;
+    w.fullscreen = options.fullscreen;
+    if (!options.screenshot.empty()) {
+        w.screenshotPath = options.screenshot;
+        w.screenshotFrames = options.frames;
+        // A capture advances the same virtual time every frame, so it shows the same moment.
+        w.fixedFrameTime = 1.0 / 60;
+    }
+    auto backend = sdl::createSdlBackend(w, &whyNot);
+    if (!backend) return -1;
+
+    Engine e;
+    configureEngine(e, options);
+    e.setPlatform(std::make_unique<sdl::SdlPlatform>());
+    std::string error;
+    std::string scene = firstScene(options, error);
+    if (scene.empty()) {
+        std::cerr << "drumroll: " << error << "\n";
+        return 2;
+    }
+    Autopilot autopilot(levelSceneName(options.level));
+    autopilot.enabled = options.autopilot;
+    autopilot.restartAfterDeath = true;
+    std::unique_ptr<ScriptRunner> script;
+    if (!options.script.empty()) {
+        auto commands = loadScript(options.script, sceneNames(), error);
+        if (!commands) {
+            std::cerr << "drumroll: script " << error << "\n";
+            return 2;
+        }
+        script = std::make_unique<ScriptRunner>(std::move(*commands), &autopilot);
+        script->install(e);
+    }
+    autopilot.install(e);
+    e.loadSceneNow(scene);
+    backend->run(e);
+    if (!options.screenshot.empty() && !backend->screenshotWritten()) {
+        std::cerr << "drumroll: could not write " << options.screenshot << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace dr::app
