@@ -55,6 +55,7 @@ protected:
         edit(p);
         ASSERT_TRUE(SavingDataSystem::SavePlayerData(*engine, p));
     }
+    void deleteSave() { fs::remove(SavingDataSystem::savePath(dir.string())); }
     std::optional<PlayerSaveData> readSave() { return SavingDataSystem::LoadPlayerData(*engine); }
 
     // Loads a scene and runs its first frame (start-ups and the save's load).

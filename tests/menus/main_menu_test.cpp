@@ -1,0 +1,299 @@
+// The main menu: best scores and the desert lock, the rate-us schedule and its answers,
+// starting levels behind the loading screen, the garage, and the level cards' focus.
+#include "menus/level_scroller.hpp"
+#include "menus/main_menu_manager.hpp"
+#include "menus/scene_fixture.hpp"
+#include "platform/media.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+using scenetest::SceneTest;
+
+namespace {
+
+class MainMenuTest : public SceneTest {
+protected:
+    // A game start whose save holds `edit`'s values, then the menu's first 0.3 s.
+    void openMenu(const std::function<void(PlayerData&)>& edit) {
+        writeSave(edit);
+        load("MainMenu");
+        engine->seconds(0.3);
+    }
+    MainMenuManager& menu() { return component<MainMenuManager>("MainMenuManager"); }
+    // Game starts are counted on load: a save holding n - 1 starts the game as login n.
+    static std::function<void(PlayerData&)> logins(int n) {
+        return [n](PlayerData& p) { p.loginTimes = n - 1; };
+    }
+};
+
+TEST_F(MainMenuTest, TheDesertOpensAtAForestBestOfExactly6500) {
+    struct Case {
+        float best;
+        bool unlocked;
+    };
+    for (Case c : {Case{6500, true}, Case{6499.99f, false}, Case{12000, true}}) {
+        SCOPED_TRACE(c.best);
+        startGame();
+        openMenu([&](PlayerData& p) { p.bestScoreValueLV1 = c.best; });
+        EXPECT_EQ(player().LV2Unllocked, c.unlocked);
+        EXPECT_EQ(menu().lvl2Lock->activeSelf(), !c.unlocked);
+        // Not saved by the menu itself.
+        EXPECT_FALSE(readSave()->lvl2Unlocked);
+    }
+}
+
+TEST_F(MainMenuTest, BestScoresShowRoundedHalvesToEven) {
+    openMenu([](PlayerData& p) {
+        p.bestScoreValueLV1 = 2.5f;
+        p.bestScoreValueLV2 = 3.5f;
+    });
+    EXPECT_EQ(menu().bestScoreForest->text, "best Socre: 2");
+    EXPECT_EQ(menu().bestScoreDesert->text, "best Socre: 4");
+}
+
+TEST_F(MainMenuTest, RateUsComesAtEverySixthStart2point2SecondsIntoTheMenu) {
+    for (int login : {0, 1, 5, 7, 6, 12, 18}) {
+        SCOPED_TRACE(login);
+        startGame();
+        deleteSave();
+        if (login > 0) writeSave(logins(login));
+        load("MainMenu");
+        ASSERT_EQ(player().loginTimes, login);
+        engine->seconds(2.1);
+        EXPECT_FALSE(menu().rateUsPanel->activeSelf());
+        engine->seconds(0.2);
+        EXPECT_EQ(menu().rateUsPanel->activeSelf(), login % 6 == 0 && login >= 2);
+    }
+}
+
+TEST_F(MainMenuTest, RateLaterSilencesThePromptForThisGameStartOnly) {
+    writeSave(logins(12));
+    load("MainMenu");
+    engine->seconds(2.5);
+    ASSERT_TRUE(menu().rateUsPanel->activeSelf());
+    press("MainMenuManager.RateLater");
+    EXPECT_TRUE(menu().rateUsAnim->getBool("Close"));
+    EXPECT_TRUE(player().temperoryStopRateUs);
+
+    load("MainMenu");  // the next visit in the same game start
+    engine->seconds(2.5);
+    EXPECT_FALSE(menu().rateUsPanel->activeSelf());
+
+    startGame();  // the flag is not saved; the next sixth start asks again
+    writeSave(logins(18));
+    load("MainMenu");
+    engine->seconds(2.5);
+    EXPECT_TRUE(menu().rateUsPanel->activeSelf());
+}
+
+TEST_F(MainMenuTest, RateDontAskStopsThePromptForGood) {
+    writeSave(logins(12));
+    load("MainMenu");
+    engine->seconds(2.5);
+    press("MainMenuManager.RateDontAsk");
+    EXPECT_TRUE(menu().rateUsAnim->getBool("Close"));
+    ASSERT_TRUE(readSave());
+    EXPECT_TRUE(readSave()->rateDontAsk);
+
+    startGame();  // a later game start that would be asked again
+    load("MainMenu");
+    player().loginTimes = 18;
+    load("MainMenu");
+    engine->seconds(2.5);
+    EXPECT_FALSE(menu().rateUsPanel->activeSelf());
+}
+
+TEST_F(MainMenuTest, RateNowOpensTheStoreAndRecordsTheAnswerOnlyFrom14Logins) {
+    engine->setSetting("storePackage", "org.example.roller");
+    writeSave(logins(12));
+    load("MainMenu");
+    engine->seconds(2.5);
+    press("MainMenuManager.RateNow");
+    EXPECT_TRUE(menu().rateUsAnim->getBool("Close"));
+    ASSERT_EQ(engine->platform().openedURLs.size(), 1u);
+    EXPECT_EQ(engine->platform().openedURLs.back(), "market://details?id=org.example.roller");
+    EXPECT_FALSE(player().rateDontAsk);
+    EXPECT_EQ(logCount("Game Saved"), 0);
+    load("MainMenu");  // nothing recorded: the next visit asks again
+    engine->seconds(2.5);
+    EXPECT_TRUE(menu().rateUsPanel->activeSelf());
+
+    player().loginTimes = 14;
+    menu().RateNow();
+    EXPECT_TRUE(player().rateDontAsk);
+    EXPECT_TRUE(readSave()->rateDontAsk);
+}
+
+TEST_F(MainMenuTest, TheStoreLinkNamesTheDefaultPackageWithoutASetting) {
+    openMenu(logins(1));
+    menu().RateNow();
+    EXPECT_EQ(engine->platform().openedURLs.back(), "market://details?id=com.drumroll.zombieroller");
+}
+
+TEST_F(MainMenuTest, ALevelLoads3SecondsAfterTheChoiceBehindTheLoadingScreen) {
+    openMenu(logins(1));
+    MainMenuManager& m = menu();
+    press("MainMenuManager.ActivateLevelCanvas");
+    press("MainMenuManager.StartInfiniteGame", "InfiniteRoll");
+    EXPECT_FALSE(m.mainMenuButtonsCanvac->enabled);
+    EXPECT_FALSE(m.levelesCanvac->enabled);
+    EXPECT_TRUE(m.loadingCanvac->enabled);
+    EXPECT_FALSE(component<dr::Canvas>("TopBarCanvac").enabled);
+    EXPECT_FLOAT_EQ(m.backGround->color.a, 0.1f);
+    EXPECT_TRUE(m.tipsPanel->activeSelf());
+    const auto& tips = MainMenuManager::kTips;
+    EXPECT_NE(std::find(tips.begin(), tips.end(), m.tipsText->text), tips.end());
+
+    engine->seconds(2.95);
+    EXPECT_EQ(engine->activeSceneName(), "MainMenu");
+    engine->seconds(0.1);
+    EXPECT_EQ(engine->activeSceneName(), "InfiniteRoll");
+}
+
+TEST_F(MainMenuTest, TheGarageLoadsAtOnce) {
+    openMenu(logins(1));
+    press("MainMenuManager.GoToGarage");
+    EXPECT_TRUE(menu().loadingCanvac->enabled);
+    EXPECT_FALSE(menu().tipsPanel->activeSelf());
+    engine->frames(1);
+    EXPECT_EQ(engine->activeSceneName(), "Garage");
+}
+
+TEST_F(MainMenuTest, ALockedDesertOnlyPlaysTheRequirementAndTheMenuStaysUsable) {
+    openMenu(logins(1));
+    MainMenuManager& m = menu();
+    press("MainMenuManager.ActivateLevelCanvas");
+    press("MainMenuManager.StartInfiniteGame", "InfiniteRoll01");
+    m.StartInfiniteGame("NoSuchLevel");
+    EXPECT_EQ(m.desertRequermentText->triggerCount("Trigger"), 1);
+    engine->seconds(3.5);
+    EXPECT_EQ(engine->activeSceneName(), "MainMenu");
+    EXPECT_FALSE(engine->sceneLoadPending());
+    EXPECT_TRUE(m.mainMenuButtonsCanvac->enabled);
+    EXPECT_TRUE(m.levelesCanvac->enabled);
+    EXPECT_FALSE(m.loadingCanvac->enabled);
+    EXPECT_TRUE(component<dr::Canvas>("TopBarCanvac").enabled);
+    EXPECT_FALSE(m.tipsPanel->activeSelf());
+
+    press("MainMenuManager.StartInfiniteGame", "InfiniteRoll");
+    engine->seconds(3.1);
+    EXPECT_EQ(engine->activeSceneName(), "InfiniteRoll");
+}
+
+TEST_F(MainMenuTest, AnUnlockedDesertLoadsTheDesertRun) {
+    openMenu([](PlayerData& p) { p.LV2Unllocked = true; });
+    press("MainMenuManager.StartInfiniteGame", "InfiniteRoll01");
+    engine->seconds(3.1);
+    EXPECT_EQ(engine->activeSceneName(), "InfiniteRoll01");
+}
+
+TEST_F(MainMenuTest, TipsAreDrawnEvenlyFromAllSeven) {
+    openMenu(logins(1));
+    engine->random.setSeed(20240607);
+    MainMenuManager& m = menu();
+    std::map<std::string, int> seen;
+    const int draws = 1400;
+    for (int i = 0; i < draws; ++i) {
+        m.StartInfiniteGame("InfiniteRoll");
+        seen[m.tipsText->text]++;
+    }
+    ASSERT_EQ(seen.size(), 7u);
+    for (const char* tip : MainMenuManager::kTips) {
+        SCOPED_TRACE(tip);
+        EXPECT_GT(seen[tip], 140);  // 200 expected each
+        EXPECT_LT(seen[tip], 260);
+    }
+}
+
+TEST_F(MainMenuTest, TheLevelSelectorOpensAndClosesThroughItsAnimation) {
+    openMenu(logins(1));
+    MainMenuManager& m = menu();
+    EXPECT_FALSE(m.levelsScroller->activeSelf());
+    press("MainMenuManager.ActivateLevelCanvas");
+    EXPECT_TRUE(m.levelsScroller->activeSelf());
+    EXPECT_FALSE(m.levelerScrollerActivatorButton->activeSelf());
+    m.ActivateLevelCanvas();  // already open: only the log line
+    EXPECT_EQ(logCount("Activated"), 2);
+
+    press("MainMenuManager.DeActivateLevelCanvas");
+    EXPECT_TRUE(m.levelScrollerAnimator->getBool("Deactive"));
+    EXPECT_TRUE(m.levelerScrollerActivatorButton->activeSelf());
+    engine->seconds(0.25);
+    EXPECT_TRUE(m.levelsScroller->activeSelf());
+    engine->seconds(0.1);
+    EXPECT_FALSE(m.levelsScroller->activeSelf());
+    m.DeActivateLevelCanvas();  // already closed
+    EXPECT_EQ(logCount("DeActivated"), 2);
+}
+
+// Cards placed by hand on a 2000-pixel-wide screen (one pixel per canvas unit): the centre
+// band is [660, 1340].
+class CardFocusTest : public MainMenuTest {
+protected:
+    void SetUp() override {
+        MainMenuTest::SetUp();
+        engine->input.setScreenSize(2000, 1080);
+        openMenu(logins(1));
+        strip().enabled = false;  // no gliding strip
+    }
+    LevelScroller& strip() { return *menu().levelsScroller->getComponent<LevelScroller>(); }
+    dr::RectTransform& card(dr::Ref<dr::Button>& b) { return *b->gameObject().getComponent<dr::RectTransform>(); }
+    // Puts each card's centre at a screen x, runs a frame and says which card has focus.
+    std::string focusWith(float forestX, float desertX) {
+        MainMenuManager& m = menu();
+        strip().content->position.x = 0;
+        card(m.forestButton).position.x = forestX - 1000;
+        card(m.desertButton).position.x = desertX - 1000;
+        card(m.forestButton).size = card(m.desertButton).size = {850, 510};
+        engine->frames(1);
+        if (card(m.forestButton).size == dr::Vec2{900, 540} && card(m.desertButton).size == dr::Vec2{800, 480})
+            return "forest";
+        if (card(m.desertButton).size == dr::Vec2{900, 540} && card(m.forestButton).size == dr::Vec2{800, 480})
+            return "desert";
+        return "none";
+    }
+};
+
+TEST_F(CardFocusTest, TheCardInTheCentreBandGrowsTheForestFirstAndTheEdgesCount) {
+    EXPECT_EQ(focusWith(660, 3000), "forest");
+    EXPECT_EQ(focusWith(1340, 3000), "forest");
+    EXPECT_EQ(focusWith(659.5f, 1340), "desert");
+    EXPECT_EQ(focusWith(1340.5f, 660), "desert");
+    EXPECT_EQ(focusWith(1000, 1000), "forest");
+    EXPECT_EQ(focusWith(0, 1341), "none");
+}
+
+TEST_F(CardFocusTest, OnlyTheFocusedPreviewKeepsPlayingAndOnlyWhileTheSelectorIsOpen) {
+    MainMenuManager& m = menu();
+    focusWith(1000, 2000);
+    EXPECT_FALSE(m.forestVideo->isPlaying());  // selector closed
+    press("MainMenuManager.ActivateLevelCanvas");
+    focusWith(1000, 2000);
+    EXPECT_TRUE(m.forestVideo->isPlaying());
+    focusWith(0, 1000);
+    EXPECT_TRUE(m.desertVideo->isPlaying());
+    EXPECT_TRUE(m.forestVideo->isPlaying());
+    engine->seconds(0.55);
+    EXPECT_TRUE(m.desertVideo->isPlaying());
+    EXPECT_FALSE(m.forestVideo->isPlaying());
+}
+
+TEST_F(MainMenuTest, TheArrowsBringTheDesertCardToTheCentre) {
+    openMenu(logins(1));
+    press("MainMenuManager.ActivateLevelCanvas");
+    press("LevelScroller.ScrollRight");
+    engine->seconds(1.5);
+    MainMenuManager& m = menu();
+    EXPECT_TRUE(m.inCentreBand(*m.desertButton));
+    EXPECT_FALSE(m.inCentreBand(*m.forestButton));
+    EXPECT_TRUE(m.desertVideo->isPlaying());
+    press("LevelScroller.ScrollLeft");
+    engine->seconds(1.5);
+    EXPECT_TRUE(m.inCentreBand(*m.forestButton));
+}
+
+}  // namespace
