@@ -61,6 +61,8 @@ void Engine::setSetting(const std::string& key, const std::string& value) {
 
 GameObject& Engine::createObject(const std::string& name) {
     objectList.push_back(std::make_unique<GameObject>(*this, name, nextSerial++));
+    // Objects of a scene build get their creation hooks once the whole scene exists.
+    if (buildingScene) pendingCreate.push_back(objectList.back().get());
     return *objectList.back();
 }
 
