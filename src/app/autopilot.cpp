@@ -87,11 +87,13 @@ void Autopilot::think(Engine& e) {
         menu(e);
     } else if (scene == "InfiniteRoll" || scene == "InfiniteRoll01") {
         // The tutorial's panels, then the run.
-        // The latest step on screen first: earlier panels may still be sliding away.
-        if (pressIfShown(e, "TutorialManager.CloseInstructionsAndSettings") ||
+        // The latest step on screen first: earlier panels may still be sliding away. The
+        // tutorial only shows while the game is frozen.
+        if (e.time.timeScale() == 0 &&
+            (pressIfShown(e, "TutorialManager.CloseInstructionsAndSettings") ||
             pressIfShown(e, "TutorialManager.FromInstruction3IntoSettings") ||
             pressIfShown(e, "TutorialManager.FromInstruction2IntoInstruction3") ||
-            pressIfShown(e, "TutorialManager.FromInstruction1IntoInstruction2"))
+             pressIfShown(e, "TutorialManager.FromInstruction1IntoInstruction2")))
             return;
         auto* roller = e.findComponent<MainRoller>("MainRoller");
         if (!roller) return;

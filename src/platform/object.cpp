@@ -104,6 +104,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     c->owner = this;
     Component* raw = c.get();
     components.push_back(std::move(c));
+    lookupCache.clear();
     // Components added to a live object during play are created at once.
     if (created) {
         raw->onCreate();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace dr {
@@ -118,11 +119,21 @@ public:
         attach(std::move(c));
         return ref;
     }
+    // First component of type T (or derived from it). Lookups are remembered per type, so
+    // the many per-frame lookups of the game cost a short scan, not a chain of casts.
     template <class T>
     T* getComponent() const {
+        const std::type_info* key = &typeid(T);
+        for (auto& [type, found] : lookupCache)
+            if (type == key) return static_cast<T*>(found);
+        T* result = nullptr;
         for (auto& c : components)
-            if (auto* p = dynamic_cast<T*>(c.get())) return p;
-        return nullptr;
+            if (auto* p = dynamic_cast<T*>(c.get())) {
+                result = p;
+                break;
+            }
+        lookupCache.emplace_back(key, static_cast<void*>(result));
+        return result;
     }
     template <class T>
     std::vector<T*> getComponents() const {
@@ -159,6 +170,8 @@ private:
     bool created = false;  // creation hooks have run
     double destroyAt = -1;  // game time of a delayed destruction, -1 when none
     std::vector<std::unique_ptr<Component>> components;
+    // (type, first component of it or null); cleared when a component is added.
+    mutable std::vector<std::pair<const std::type_info*, void*>> lookupCache;  // the T* itself
     std::shared_ptr<ObjectLife> lifeBlock = std::make_shared<ObjectLife>();
 };
 

@@ -146,26 +146,37 @@ TEST(HeadlessRun, ASeededRunToDeathSavesWhatTheDeathScreenShowed) {
     observer.install(e);
     HeadlessBackend backend;
     e.loadSceneNow("MainMenu");
-    std::ostringstream err;
-    auto s = playOneRun(e, backend, observer, 0, err);
-    ASSERT_TRUE(s);
-    ASSERT_EQ(s->ended, "dead");
+    // What the HUD held in the frame the death screen opened.
+    int killsAtDeath = -1;
+    float coinsAtDeath = -1, scoreAtDeath = -1;
+    backend.run(e, 60 * 60 * 20, [&](Engine& en) {
+        observer.update(en);
+        auto* ui = en.findComponent<UIManager>("UIManager");
+        if (ui && killsAtDeath < 0 && ui->deadScreenCanvas && ui->deadScreenCanvas->enabled) {
+            killsAtDeath = ui->currentGameKills;
+            coinsAtDeath = ui->currentGameCoinsValue;
+            scoreAtDeath = ui->currentGameScoreValue;
+        }
+        return !(observer.dead() && observer.creditFinished(en));
+    });
+    ASSERT_TRUE(observer.dead());
+    ASSERT_GE(killsAtDeath, 0);
     auto* ui = e.findComponent<UIManager>("UIManager");
-    ASSERT_NE(ui, nullptr);
-    // The death screen's results are the run's tallies.
-    EXPECT_EQ(ui->resultKillsText->text, std::to_string(ui->currentGameKills));
-    EXPECT_EQ(ui->resultCoinsText->text, formatGeneral(ui->currentGameCoinsValue));
-    // Every coin was credited twice: once as it reached the icon, once by the death screen.
-    EXPECT_EQ(s->coinsCredited, long(2 * roundToInt(ui->currentGameCoinsValue)));
+    auto* pd = e.findComponent<PlayerData>("PlayerData");
+    ASSERT_TRUE(ui && pd);
+    EXPECT_EQ(ui->resultKillsText->text, std::to_string(killsAtDeath));
+    EXPECT_EQ(ui->resultCoinsText->text, formatGeneral(coinsAtDeath));
+    EXPECT_EQ(ui->resultScoreText->text, formatGeneral(scoreAtDeath));
+    EXPECT_EQ(ui->doubledAmountText->text, "+ " + std::to_string(roundToInt(coinsAtDeath)));
+    // The save at the end of the credit holds every coin twice (once as it reached the
+    // icon, once by the death screen); coins the coasting drum picked up later count once.
     auto saved = SavingDataSystem::LoadPlayerData(e);
     ASSERT_TRUE(saved);
-    auto* pd = e.findComponent<PlayerData>("PlayerData");
-    EXPECT_EQ(saved->totalCoinsValue, pd->totalCoinsValue);
-    EXPECT_EQ(saved->totalCoinsValue, s->coinsCredited);
-    // The best saved at the end of the credit covers the score the death screen showed; the
-    // coasting drum may raise the in-memory best a little more afterwards.
-    const float shownScore = std::stof(ui->resultScoreText->text);
-    EXPECT_GE(saved->bestScoreValueLv1, shownScore - 0.5f);
+    EXPECT_GE(saved->totalCoinsValue, 2 * roundToInt(coinsAtDeath));
+    EXPECT_LE(saved->totalCoinsValue, pd->totalCoinsValue);
+    EXPECT_EQ(pd->totalCoinsValue, roundToInt(coinsAtDeath) + roundToInt(ui->currentGameCoinsValue));
+    // The best saved covers the score the death screen showed.
+    EXPECT_GE(saved->bestScoreValueLv1, scoreAtDeath - 0.5f);
     EXPECT_LE(saved->bestScoreValueLv1, pd->bestScoreValueLV1);
-    EXPECT_GT(s->duration, 10);
+    EXPECT_GT(observer.runSeconds(e), 10);
 }
