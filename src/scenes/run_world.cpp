@@ -17,7 +17,6 @@
 #include "platform/random.hpp"
 #include "platform/render.hpp"
 #include "platform/terrain.hpp"
-#include "vehicle/main_roller.hpp"
 #include "world/auto_road_heights.hpp"
 #include "world/day_night_circle.hpp"
 #include "world/enviroment_effects.hpp"
@@ -26,7 +25,6 @@
 #include "world/ground_child_deactivator.hpp"
 #include "world/ground_destroyer.hpp"
 #include "world/side_stopper.hpp"
-#include "world/under_roller_effect.hpp"
 #include "world/uv_offset.hpp"
 
 #include <algorithm>
@@ -102,6 +100,12 @@ constexpr std::array<ZombieKind, 7> kZombieKinds{{
     {2, 2.8f, {1.0f, 2.2f, 1.0f}},
     {3, 1.6f, {1.3f, 2.5f, 1.3f}},
 }};
+constexpr float kZombieMass = 2;   // an eighteenth of the drum: a hit costs it under a tenth of its speed
+constexpr float kZombieDrag = 20;  // a struck zombie slides two or three units, then stands for the next hit
+// A struck zombie bounces off ahead of the drum instead of riding on it, so a tough one is
+// hit again when the drum catches up; without friction the drum does not climb it.
+constexpr float kZombieBounce = 1;
+constexpr float kZombieFriction = 0;
 constexpr float kGroanVolume = 0.6f;  // the groan sits under the music and the hits
 
 constexpr Vec3 kCrateBox{1.1f, 1.1f, 1.1f};  // the crate mesh is 1.1 on a side; stacks 1.1 apart sit on each other
@@ -110,7 +114,7 @@ constexpr Vec3 kCrackedBox{1.0f, 0.3f, 1.0f};  // the plank heap, 0.45 under the
 constexpr float kCrackedMass = 0.5f;
 constexpr float kCoinRadius = 0.6f;        // the trigger is twice the coin's size: easy to touch
 constexpr float kPowerUpRadius = 1.2f;     // a power-up in the drum's lane is always taken
-constexpr float kObstacleMass = 40;        // heavy enough that the drum does not toss it aside
+constexpr float kObstacleMass = 15;        // the drum shoves it, losing about a third of its speed
 constexpr float kBombRadius = 1.2f;        // the bomb mesh's body
 constexpr float kBombMass = 3;
 // Torque per step, scaled by the step: the bomb reaches about 10 units per second in 2 s.
@@ -480,8 +484,11 @@ dr::TemplateRef zombieTemplate(int kind, const dr::TemplateRef& coin, const dr::
         mesh.castsBlobShadow = true;
         mesh.blobShadowRadius = 0.7f;
         auto& rb = o.addComponent<dr::Rigidbody>();
-        rb.isKinematic = true;
-        rb.useGravity = false;
+        rb.mass = kZombieMass;
+        rb.drag = kZombieDrag;
+        rb.friction = kZombieFriction;
+        rb.restitution = kZombieBounce;
+        rb.constraints.freezeRotationX = rb.constraints.freezeRotationY = rb.constraints.freezeRotationZ = true;
         auto& box = o.addComponent<dr::BoxCollider>();
         box.size = k.box;
         box.center = Vec3{0, k.box.y * 0.5f, 0};
@@ -619,21 +626,14 @@ dr::TemplateRef groundTemplate(RunLevel level, int index, const Content& content
 
 // ---- scene objects --------------------------------------------------------------------------
 
-// The editor's references from scenery to the roller, which the vehicle builder makes after
-// this one: they are filled in at creation, once the whole scene exists.
+// The editor's reference from the effect ahead of the roller to the roller, which the
+// vehicle builder makes after this one: filled in at creation, once the whole scene exists.
 class RunWorldLinks : public dr::Component {
 public:
     dr::Ref<EnviromentEffects> enviromentEffects;
-    dr::Ref<UnderRollerEffect> underRollerEffect;
-    dr::Ref<dr::ParticleSystem> underRollerDust;
 
     void onCreate() override {
-        dr::GameObject* roller = engine().find("MainRoller");
-        if (!roller) return;
-        if (enviromentEffects) enviromentEffects->mainRoller = roller;
-        if (underRollerEffect) underRollerEffect->mainRoller = roller;
-        if (auto* script = roller->getComponent<MainRoller>(); script && !script->underRollerEffect)
-            script->underRollerEffect = underRollerDust.get();
+        if (enviromentEffects) enviromentEffects->mainRoller = engine().find("MainRoller");
     }
 };
 
@@ -683,17 +683,8 @@ void buildSceneObjects(RunContext& ctx) {
         ps.color = look.fog;
         o.addComponent<EnviromentEffects>();
     });
-    dr::GameObject& under = e.spawn("UnderRollerEffect", [](dr::GameObject& o) {
-        auto& ps = o.addComponent<dr::ParticleSystem>();
-        ps.kind = "dust";
-        ps.loop = true;
-        o.addComponent<UnderRollerEffect>();
-    });
-    e.spawn("RunWorldLinks", [&air, &under](dr::GameObject& o) {
-        auto& links = o.addComponent<RunWorldLinks>();
-        links.enviromentEffects = air.getComponent<EnviromentEffects>();
-        links.underRollerEffect = under.getComponent<UnderRollerEffect>();
-        links.underRollerDust = under.getComponent<dr::ParticleSystem>();
+    e.spawn("RunWorldLinks", [&air](dr::GameObject& o) {
+        o.addComponent<RunWorldLinks>().enviromentEffects = air.getComponent<EnviromentEffects>();
     });
 }
 
