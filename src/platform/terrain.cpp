@@ -79,22 +79,43 @@ float TerrainData::normalizedHeight(int column, int row) const {
 
 float TerrainData::getHeight(int x, int y) const { return normalizedHeight(x, y) * terrainSize.y; }
 
-float TerrainData::interpolatedHeight(float localX, float localZ) const {
+// The cell under a local point and the point's place in it. Each cell is two triangles
+// split from (column, row + 1) to (column + 1, row), as the collider has them.
+struct TerrainData::Cell {
+    int c = 0, r = 0;
+    float fu = 0, fv = 0;
+    float h00 = 0, h10 = 0, h01 = 0, h11 = 0;  // world units; h10 is one column on
+    bool upper() const { return fu + fv > 1; }
+};
+
+TerrainData::Cell TerrainData::cellAt(float localX, float localZ) const {
     const float last = float(resolution - 1);
     const float u = std::clamp(localX / terrainSize.x * last, 0.0f, last);
     const float v = std::clamp(localZ / terrainSize.z * last, 0.0f, last);
-    const int c = std::min(int(u), resolution - 2);
-    const int r = std::min(int(v), resolution - 2);
-    const float fu = u - float(c), fv = v - float(r);
-    const float h00 = normalizedHeight(c, r), h10 = normalizedHeight(c + 1, r);
-    const float h01 = normalizedHeight(c, r + 1), h11 = normalizedHeight(c + 1, r + 1);
-    // The same two triangles per cell as the collider: split from (c, r + 1) to (c + 1, r).
-    float n;
-    if (fu + fv <= 1)
-        n = h00 + fu * (h10 - h00) + fv * (h01 - h00);
-    else
-        n = h11 + (1 - fu) * (h01 - h11) + (1 - fv) * (h10 - h11);
-    return n * terrainSize.y;
+    Cell cell;
+    cell.c = std::min(int(u), resolution - 2);
+    cell.r = std::min(int(v), resolution - 2);
+    cell.fu = u - float(cell.c);
+    cell.fv = v - float(cell.r);
+    cell.h00 = getHeight(cell.c, cell.r);
+    cell.h10 = getHeight(cell.c + 1, cell.r);
+    cell.h01 = getHeight(cell.c, cell.r + 1);
+    cell.h11 = getHeight(cell.c + 1, cell.r + 1);
+    return cell;
+}
+
+float TerrainData::interpolatedHeight(float localX, float localZ) const {
+    const Cell k = cellAt(localX, localZ);
+    if (!k.upper()) return k.h00 + k.fu * (k.h10 - k.h00) + k.fv * (k.h01 - k.h00);
+    return k.h11 + (1 - k.fu) * (k.h01 - k.h11) + (1 - k.fv) * (k.h10 - k.h11);
+}
+
+Vec3 TerrainData::interpolatedNormal(float localX, float localZ) const {
+    const Cell k = cellAt(localX, localZ);
+    const float dx = terrainSize.x / float(resolution - 1), dz = terrainSize.z / float(resolution - 1);
+    const float slopeX = k.upper() ? k.h11 - k.h01 : k.h10 - k.h00;
+    const float slopeZ = k.upper() ? k.h11 - k.h10 : k.h01 - k.h00;
+    return glm::normalize(Vec3{-slopeX / dx, 1, -slopeZ / dz});
 }
 
 void TerrainData::setAlphamapResolution(int width, int height) {

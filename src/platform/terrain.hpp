@@ -37,6 +37,8 @@ public:
     float getHeight(int x, int y) const;
     // Interpolated height in world units at a point given in terrain-local x, z.
     float interpolatedHeight(float localX, float localZ) const;
+    // Upward unit normal of the surface there (each grid cell is two flat triangles).
+    Vec3 interpolatedNormal(float localX, float localZ) const;
 
     int alphamapWidth() const { return alphaW; }
     int alphamapHeight() const { return alphaH; }
@@ -59,6 +61,9 @@ public:
     const float* heightData() const { return heights.data(); }
 
 private:
+    struct Cell;
+    Cell cellAt(float localX, float localZ) const;
+
     int resolution = 257;
     Vec3 terrainSize{2000, 100, 2000};
     std::vector<float> heights;

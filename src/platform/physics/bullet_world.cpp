@@ -4,9 +4,7 @@
 
 #include "platform/engine.hpp"
 
-#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
-#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -52,43 +50,6 @@ btScalar averageFriction(const btCollisionObject* a, const btCollisionObject* b)
 }
 btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
     return (a->getRestitution() + b->getRestitution()) * btScalar(0.5);
-}
-
-bool isTerrainTriangle(const btCollisionObjectWrapper* w) {
-    return w->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE &&
-           w->getCollisionObject()->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE;
-}
-
-// Internal edges of a height field: a body rolling across a triangle edge (inside a tile or
-// at the seam between two tiles) may get the edge's sideways normal and catch on it. The
-// terrain is a surface, so every contact with it uses the face normal of its triangle, and
-// the gap is measured along that normal.
-bool terrainContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                         const btCollisionObjectWrapper* w1, int, int) {
-    const bool terrainIsB = isTerrainTriangle(w1);
-    if (!terrainIsB && !isTerrainTriangle(w0)) return false;
-    const btCollisionObjectWrapper* tw = terrainIsB ? w1 : w0;
-    const auto* tri = static_cast<const btTriangleShape*>(tw->getCollisionShape());
-    const btTransform& tr = tw->getWorldTransform();
-    const btVector3 v0 = tr(tri->m_vertices1[0]);
-    btVector3 face = (tr(tri->m_vertices1[1]) - v0).cross(tr(tri->m_vertices1[2]) - v0);
-    if (face.length2() < btScalar(1e-12)) return false;
-    face.normalize();
-    if (face.y() < 0) face = -face;
-    const btVector3 bodyPoint = terrainIsB ? cp.m_positionWorldOnA : cp.m_positionWorldOnB;
-    const btScalar gap = (bodyPoint - v0).dot(face);
-    const btVector3 onTerrain = bodyPoint - face * gap;
-    cp.m_distance1 = gap;
-    if (terrainIsB) {
-        cp.m_normalWorldOnB = face;
-        cp.m_positionWorldOnB = onTerrain;
-        cp.m_localPointB = tr.invXform(onTerrain);
-    } else {
-        cp.m_normalWorldOnB = -face;
-        cp.m_positionWorldOnA = onTerrain;
-        cp.m_localPointA = tr.invXform(onTerrain);
-    }
-    return true;
 }
 
 BodyEntry* ownerOf(const btCollisionObject* o) {
@@ -173,6 +134,7 @@ BulletWorld::BulletWorld(Engine& engine) : engine(engine) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     dispatcher->setNearCallback(nearCallback);
+    registerTerrainContacts(*dispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
@@ -181,8 +143,8 @@ BulletWorld::BulletWorld(Engine& engine) : engine(engine) {
     world->setForceUpdateAllAabbs(false);
     pairFilter = std::make_unique<PairFilter>();
     world->getPairCache()->setOverlapFilterCallback(pairFilter.get());
-    // Bullet's hooks are process-wide; every world sets the same ones.
-    gContactAddedCallback = terrainContactAdded;
+    // Bullet's hooks are process-wide; every world sets the same ones. Friction and
+    // bounciness of two colliders are averaged, as the scene editor's values expect.
     gCalculateCombinedFrictionCallback = averageFriction;
     gCalculateCombinedRestitutionCallback = averageRestitution;
 }
@@ -487,7 +449,6 @@ void BulletWorld::rebuild(BodyEntry& e) {
         o->setUserIndex(kRoleSlot);
         int flags = btCollisionObject::CF_KINEMATIC_OBJECT;
         if (s->trigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        if (s->terrain()) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         o->setCollisionFlags(flags);
         o->setFriction(s->key.friction >= 0 ? s->key.friction : 0.6f);
         o->setWorldTransform(s->terrain() ? terrainPose(*s, e.lastPos) : pose * s->offset);

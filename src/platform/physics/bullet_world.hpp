@@ -247,5 +247,8 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeKey& k);
 btTransform centerOffset(const ShapeKey& k);
 // Smallest half extent of a shape: how far it may move in one step and still be seen.
 float smallestHalfExtent(const ShapeKey& k);
+// Makes the dispatcher meet boxes, spheres, capsules and cylinders with terrain through
+// the height function (terrain_contact.cpp).
+void registerTerrainContacts(btCollisionDispatcher& dispatcher);
 
 }  // namespace dr::physics
