@@ -31,9 +31,11 @@ constexpr float kDrumWidth = 2.6f;
 // the tile so the booster and the camera behind the drum stand over ground too.
 const dr::Vec3 kRollerStart{30, kDrumRadius + 0.05f, 0};
 // The forward push is a continuous force of forwardForce x 0.02 = 360 per step at level 1,
-// so the drum accelerates at 360 / mass and drag settles it at 360 / (mass x drag): 40 units
-// per second at level 1, about 91 with the level-1 booster on.
-constexpr float kRollerMass = 36;
+// so the drum accelerates at 360 / mass and drag settles it near 360 / (mass x drag) = 45;
+// rolling and spin losses take it to about 41 units per second on a flat road (32 to 36
+// over the jump sections), and about 93 with the level-1 booster on. The drag stays low so
+// that the drum still falls briskly after a jump.
+constexpr float kRollerMass = 32;
 constexpr float kRollerDrag = 0.25f;
 // A little spin damping so the drum does not turn forever in the air after a jump.
 constexpr float kRollerAngularDrag = 0.05f;
