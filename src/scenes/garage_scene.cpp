@@ -49,8 +49,9 @@ void buildLineCard(dr::Engine& e, GarageManager& g, dr::GameObject& layer, const
     const float x = (float(index) - 1.5f) * (kCardWidth + kCardGap);
     dr::GameObject& card =
         panel(e, std::string(line.name) + "Card", layer, {kBottom, {x, 40}, {kCardWidth, 390}, kBottom}).gameObject();
-    label(e, std::string(line.name) + "Title", card, {kTop, {0, -24}, {400, 60}, kTop}, line.title, 44, kWhite).bold =
-        true;
+    label(e, std::string(line.name) + "Title", card, {kTopLeft, {24, -28}, {330, 56}, kTopLeft}, line.title, 36,
+          kWhite, dr::TextAlign::Left)
+        .bold = true;
     g.*line.levelText = &label(e, std::string(line.name) + "LvlText", card, {kTop, {0, -90}, {400, 56}, kTop}, "LVL 1",
                                40, kGold);
 
@@ -75,7 +76,7 @@ void buildLineCard(dr::Engine& e, GarageManager& g, dr::GameObject& layer, const
 
 void buildPanels(dr::Engine& e, GarageManager& g, dr::GameObject& layer) {
     dr::GameObject& notEnough =
-        panel(e, "NotEnoughCoinsPanel", layer, {kCentre, {0, 170}, {940, 400}}, kPanel).gameObject();
+        panel(e, "NotEnoughCoinsPanel", layer, {kCentre, {0, 170}, {940, 400}}, kPanelSolid).gameObject();
     g.notEnoughCoinsClose = &animator(notEnough, "panel");
     icon(e, "NotEnoughBlood", notEnough, {kTop, {0, -40}, {80, 80}, kTop}, "blood", kBlood);
     label(e, "NotEnoughTitle", notEnough, {kTop, {0, -130}, {880, 80}, kTop}, "NOT ENOUGH BLOOD", 64, kWhite).bold =
@@ -87,7 +88,7 @@ void buildPanels(dr::Engine& e, GarageManager& g, dr::GameObject& layer) {
     g.notEnoughCoinsPanel = &notEnough;
     notEnough.setActive(false);
 
-    dr::GameObject& info = panel(e, "InfoPanel", layer, {kCentre, {0, 170}, {1040, 420}}, kPanel).gameObject();
+    dr::GameObject& info = panel(e, "InfoPanel", layer, {kCentre, {0, 170}, {1040, 420}}, kPanelSolid).gameObject();
     g.infoPanelANimator = &animator(info, "panel");
     g.infoPanelText = &label(e, "InfoPanelText", info, {kCentre, {0, 50}, {940, 220}}, "", 46, kWhite);
     button(e, "InfoPanelCloseButton", info, {kBottom, {0, 30}, {300, 100}, kBottom}, "CLOSE",
@@ -144,7 +145,7 @@ void buildModel(dr::Engine& e) {
 
     dr::GameObject& floor = e.createObject("GarageFloor");
     floor.transform.localPosition = {0, -1.7f, 0};
-    floor.transform.localScale = {16, 0.2f, 16};
+    floor.transform.localScale = {60, 0.2f, 60};
     auto& floorRenderer = floor.addComponent<dr::MeshRenderer>();
     floorRenderer.mesh = dr::art::mesh("cube");
     floorRenderer.material->color = {0.16f, 0.14f, 0.14f, 1};
@@ -156,9 +157,9 @@ void buildCameraAndLights(dr::Engine& e) {
     auto& camera = cam.addComponent<dr::Camera>();
     camera.fieldOfView = 45;
     camera.background = {0.07f, 0.05f, 0.06f, 1};
-    cam.transform.localPosition = {5.2f, 2.4f, -7.6f};
-    // Aimed below the drum so the model sits above the upgrade cards.
-    cam.transform.lookAt({0, -2.2f, 0});
+    cam.transform.localPosition = {7.5f, 3.2f, -11};
+    // Aimed below the drum so the model sits between the title and the upgrade cards.
+    cam.transform.lookAt({0, -1.9f, 0});
 
     auto& env = e.createObject("Environment").addComponent<dr::Environment>();
     env.skyTop = {0.05f, 0.04f, 0.05f, 1};

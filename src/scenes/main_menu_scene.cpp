@@ -40,7 +40,7 @@ void buildAdOffers(dr::Engine& e, dr::GameObject& layer, dr::GameObject& rewardL
     dr::GameObject& ads = rect(e, "AdsButtonMenu", layer, {kLeft, {60, -40}, {400, 360}, kLeft}).gameObject();
 
     auto rewardPanel = [&](const std::string& name, float y) -> std::pair<dr::GameObject*, dr::Text*> {
-        dr::GameObject& p = panel(e, name, rewardLayer, {kCentre, {0, y}, {760, 200}}, kPanel).gameObject();
+        dr::GameObject& p = panel(e, name, rewardLayer, {kCentre, {0, y}, {760, 200}}, kPanelSolid).gameObject();
         icon(e, name + "Blood", p, {kLeft, {80, 0}, {90, 90}}, "blood", kBlood);
         dr::Text& t = label(e, name + "Text", p, {kCentre, {50, 0}, {560, 120}}, "YOU GOT ", 72, kGold);
         t.bold = true;
@@ -125,7 +125,7 @@ void buildLevelSelector(dr::Engine& e, MainMenuManager& m) {
     m.levelScrollerAnimator = &animator(scroller, "panel");
     auto& strip = scroller.addComponent<LevelScroller>();
 
-    panel(e, "LevelsBackdrop", scroller, {kCentre, {0, 0}, {6000, 4000}}, {0.03f, 0.02f, 0.02f, 0.82f}).cornerRadius = 0;
+    panel(e, "LevelsBackdrop", scroller, {kCentre, {0, 0}, {6000, 4000}}, {0.03f, 0.02f, 0.02f, 0.94f}).cornerRadius = 0;
     label(e, "LevelsTitle", scroller, {kTop, {0, -150}, {1200, 100}}, "CHOOSE A LEVEL", 80, kWhite).bold = true;
 
     dr::RectTransform& content = rect(e, "LevelsContent", scroller, {kCentre, {0, 20}, {10, 10}});
@@ -174,7 +174,7 @@ dr::Button& switchButton(dr::Engine& e, dr::GameObject& parent, const std::strin
 void buildSettingsMenu(dr::Engine& e, SettingsManager& s) {
     dr::Canvas& layer = canvas(e, "SettingsCanvas", 5, false);
     s.settingsCanvas = &layer;
-    dr::GameObject& p = panel(e, "SettingsPanel", layer.gameObject(), {kCentre, {0, 0}, {1100, 800}}, kPanel).gameObject();
+    dr::GameObject& p = panel(e, "SettingsPanel", layer.gameObject(), {kCentre, {0, 0}, {1100, 800}}, kPanelSolid).gameObject();
     s.settingsMenuAnimator = &animator(p, "panel");
     label(e, "SettingsTitle", p, {kTop, {0, -80}, {900, 100}}, "SETTINGS", 80, kWhite).bold = true;
 
@@ -201,7 +201,7 @@ void buildSettingsMenu(dr::Engine& e, SettingsManager& s) {
 
 void buildRateUs(dr::Engine& e, MainMenuManager& m) {
     dr::GameObject& layer = canvas(e, "RateUsCanvas", 6).gameObject();
-    dr::GameObject& p = panel(e, "RateUsPanel", layer, {kCentre, {0, 0}, {1000, 560}}, kPanel).gameObject();
+    dr::GameObject& p = panel(e, "RateUsPanel", layer, {kCentre, {0, 0}, {1000, 560}}, kPanelSolid).gameObject();
     m.rateUsPanel = &p;
     m.rateUsAnim = &animator(p, "panel");
     label(e, "RateUsTitle", p, {kTop, {0, -80}, {900, 90}}, "ENJOYING DRUMROLL?", 70, kGold).bold = true;

@@ -34,7 +34,7 @@ dr::GameObject& instructionPanel(dr::Engine& e, TutorialManager& t, dr::GameObje
                                  const char* operation, dr::Ref<dr::Animator>& anim) {
     const Instruction& in = kInstructions[index];
     const std::string name = "InstructionPanel" + std::to_string(index + 1);
-    dr::GameObject& p = panel(e, name, layer, {kCentre, {0, 0}, {1300, 660}}, kPanel).gameObject();
+    dr::GameObject& p = panel(e, name, layer, {kCentre, {0, 0}, {1300, 660}}, kPanelSolid).gameObject();
     anim = &animator(p, "panel");
     label(e, name + "Step", p, {kTopLeft, {40, -36}, {200, 50}, kTopLeft}, std::to_string(index + 1) + " / 3", 36,
           kGrey, dr::TextAlign::Left);
@@ -58,7 +58,7 @@ dr::Button& switchButton(dr::Engine& e, dr::GameObject& parent, const std::strin
 }
 
 void settingsPanel(dr::Engine& e, TutorialManager& t, dr::GameObject& layer) {
-    dr::GameObject& p = panel(e, "TutorialSettingsPanel", layer, {kCentre, {0, 0}, {1100, 800}}, kPanel).gameObject();
+    dr::GameObject& p = panel(e, "TutorialSettingsPanel", layer, {kCentre, {0, 0}, {1100, 800}}, kPanelSolid).gameObject();
     t.settingsPanel = &p;
     t.settingsMenuAnimator = &animator(p, "panel");
     label(e, "TutorialSettingsTitle", p, {kTop, {0, -70}, {1000, 100}, kTop}, "YOUR SETTINGS", 76, kGold).bold = true;
