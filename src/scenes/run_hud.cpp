@@ -94,17 +94,19 @@ void buildTopStrip(dr::Engine& e, UIManager& m, dr::GameObject& hud) {
     m.healthGainAnimator = &ui::animator(*health.holder, "gain");
     m.boosterGainAnimator = &ui::animator(*boost.holder, "gain");
 
-    // Right of the score: kills, the ammo count and the blood-drop icon the coins fly to.
-    ui::icon(e, "KillsIcon", hud, {ui::kTop, {330, -70}, {56, 56}}, "skull");
-    m.currnetGameKillsText = &ui::label(e, "KillsText", hud, {ui::kTop, {375, -70}, {160, 60}, {0, 0.5f}}, "0", 48,
+    // Kills and ammo in a row under the bars; the blood-drop icon the coins fly to sits just
+    // left of the persistent top bar's balance (top right).
+    const float rowY = kFirstBarY - kBarRow * 3 - 10;
+    ui::icon(e, "KillsIcon", hud, {ui::kTopLeft, {60, rowY}, {56, 56}}, "skull");
+    m.currnetGameKillsText = &ui::label(e, "KillsText", hud, {ui::kTopLeft, {100, rowY}, {150, 60}, {0, 0.5f}}, "0", 48,
                                         ui::kWhite, dr::TextAlign::Left);
-    dr::RectTransform& ammoGroup = ui::rect(e, "Ammo", hud, {ui::kTop, {600, -70}, {220, 60}});
+    dr::RectTransform& ammoGroup = ui::rect(e, "Ammo", hud, {ui::kTopLeft, {260, rowY}, {220, 60}, {0, 0.5f}});
     ui::icon(e, "AmmoIcon", ammoGroup.gameObject(), {ui::kLeft, {28, 0}, {56, 56}}, "ammo");
     m.ammoStorageText = &ui::label(e, "AmmoText", ammoGroup.gameObject(), {ui::kLeft, {70, 0}, {150, 60}, {0, 0.5f}}, "0", 48,
                                    ui::kWhite, dr::TextAlign::Left);
     m.ammoGainAnimator = &ui::animator(ammoGroup.gameObject(), "gain");
 
-    dr::Image& drop = ui::icon(e, "BloodDropImage", hud, {ui::kTop, {-330, -70}, {70, 70}}, "blood", ui::kBlood);
+    dr::Image& drop = ui::icon(e, "BloodDropImage", hud, {ui::kTopRight, {-300, -66}, {70, 70}}, "blood", ui::kBlood);
     ui::animator(drop.gameObject(), "gain");
 }
 
