@@ -59,9 +59,10 @@ void Autopilot::releaseHeldInputs(Engine& e) {
 }
 
 void Autopilot::think(Engine& e) {
-    if (e.activeSceneName() != lastScene) {
+    // A new scene (a restart loads the same one again): nothing held, no death seen.
+    if (e.sceneLoads() != lastLoad) {
         releaseHeldInputs(e);
-        lastScene = e.activeSceneName();
+        lastLoad = e.sceneLoads();
         deathSeenAt = -1;
     }
     if (!enabled) return;

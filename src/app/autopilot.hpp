@@ -47,7 +47,7 @@ private:
     std::string pulsedButton;
     bool boostHeld = false;
     long laneMoves = 0;
-    std::string lastScene;
+    int lastLoad = -1;
 };
 
 }  // namespace dr::app

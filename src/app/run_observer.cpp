@@ -32,6 +32,7 @@ void RunObserver::install(Engine& e) {
 }
 
 void RunObserver::reset() {
+    waitingForLoad = true;
     started = false;
     deathGame = deathAt = -1;
     tiles.clear();
@@ -42,7 +43,7 @@ void RunObserver::reset() {
 }
 
 void RunObserver::count(GameObject& o) {
-    if (!isRunScene(scene)) return;
+    if (!isRunScene(o.engine().activeSceneName())) return;
     if (auto* g = o.getComponent<Ground>()) {
         ++tiles[difficultyClass(g->groundID)];
     } else if (o.tag == "Enemy") {
@@ -63,18 +64,20 @@ void RunObserver::count(GameObject& o) {
 }
 
 void RunObserver::update(Engine& e) {
-    if (e.activeSceneName() != scene) {
+    if (e.sceneLoads() != loadsSeen) {
+        // A scene load (a restart reloads the same scene): a fresh tally.
+        loadsSeen = e.sceneLoads();
         scene = e.activeSceneName();
-        // A new run scene: a fresh tally (the tiles of the first frame are counted already).
-        if (isRunScene(scene)) {
-            auto keepTiles = tiles;
-            auto keepSpawned = spawned;
-            reset();
-            tiles = keepTiles;
-            spawned = keepSpawned;
-        }
+        waitingForLoad = false;
+        auto keepTiles = tiles;
+        auto keepSpawned = spawned;
+        reset();
+        waitingForLoad = false;
+        // What the new scene made while it was being built is already counted.
+        tiles = keepTiles;
+        spawned = keepSpawned;
     }
-    if (!isRunScene(scene)) return;
+    if (waitingForLoad || !isRunScene(scene)) return;
     ++frames;
     auto* pd = e.findComponent<PlayerData>("PlayerData");
     if (pd) balanceNow = pd->totalCoinsValue;

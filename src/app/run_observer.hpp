@@ -21,6 +21,8 @@ struct RunSummary {
     std::map<std::string, long> spawned;  // by kind: zombies, crates, coins, ...
     std::string ended;                    // dead, time limit, quit, no run
     long frames = 0;
+    int loadsSeen = -1;
+    bool waitingForLoad = false;
 };
 
 void printSummary(const RunSummary& s, std::ostream& out, bool json);
@@ -37,6 +39,7 @@ public:
     bool creditFinished(Engine& e) const;
     double runSeconds(Engine& e) const;
     RunSummary summary(Engine& e, const std::string& ended) const;
+    // Forgets the run; the next run is the one of the next scene load.
     void reset();
 
 private:
@@ -53,6 +56,8 @@ private:
     double lastDistance = 0, lastScore = 0, lastBest = 0, lastCoins = 0;
     int lastKills = 0;
     long frames = 0;
+    int loadsSeen = -1;
+    bool waitingForLoad = false;
 };
 
 }  // namespace dr::app
