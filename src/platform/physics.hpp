@@ -155,7 +155,7 @@ std::unique_ptr<PhysicsWorld> createPhysicsWorld(Engine& engine);
 // Keeps a walking character on the terrain surface and holds its yaw angle (degrees).
 class GroundFitter : public Component {
 public:
-    float heightOffset = 0;  // the character's feet above its origin
+    float heightOffset = 0;  // the object's origin above the ground under it
     float yaw() const { return yawDegrees; }
     void setYaw(float degrees);
     void onStart() override;
