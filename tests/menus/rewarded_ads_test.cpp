@@ -14,8 +14,6 @@ using scenetest::SceneTest;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
-
 class RewardedAdsTest : public SceneTest {
 protected:
     dr::AdService& ads() { return engine->ads(); }

@@ -88,7 +88,9 @@ void checkKeys(RigTest<Rig>& t, std::initializer_list<KeyCase> cases) {
         EXPECT_FLOAT_EQ(t.rig->smoothSpeed, c.speed + (c.ramps ? 8 * float(kFrame) : 0));
         dr::GameObject* overlays[] = {t.canvas, t.canvas1, t.canvas2, t.canvas3};
         EXPECT_EQ(t.overlaysShown(), c.overlay < 0 ? 0 : 1);
-        if (c.overlay >= 0) EXPECT_TRUE(overlays[c.overlay]->activeSelf());
+        if (c.overlay >= 0) {
+            EXPECT_TRUE(overlays[c.overlay]->activeSelf());
+        }
     }
 }
 
