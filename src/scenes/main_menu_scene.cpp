@@ -3,12 +3,14 @@
 // offers, the loading screen with its tips, and a camera behind it all.
 #include "scenes/build_list.hpp"
 
+#include "menus/ads_close_button.hpp"
+#include "menus/app_settings.hpp"
 #include "menus/level_scroller.hpp"
 #include "menus/main_menu_manager.hpp"
-#include "menus/app_settings.hpp"
 #include "menus/rewarded_ads_button_main_menu.hpp"
 #include "menus/rewarded_ads_script1.hpp"
 #include "menus/settings_manager.hpp"
+#include "platform/ads.hpp"
 #include "scenes/menu_ui.hpp"
 #include "scenes/persistent_objects.hpp"
 
@@ -74,6 +76,17 @@ void buildAdOffers(dr::Engine& e, dr::GameObject& layer, dr::GameObject& rewardL
     auto [bonusPanel, bonusText] = rewardPanel("RewardPanelConfirm1", -100);
     bonus.rewardPanelConfirm = bonusPanel;
     bonus.rewardAmountext = bonusText;
+}
+
+// Over everything: the advertisement's close control for scripts (see AdsCloseButton).
+void buildAdClose(dr::Engine& e) {
+    dr::GameObject& layer = canvas(e, "AdsCloseCanvas", 100).gameObject();
+    auto& closer = layer.addComponent<AdsCloseButton>();
+    dr::Engine* engine = &e;
+    dr::Button& close = button(e, "AdsCloseButton", layer, {kTopRight, {-40, -40}, {120, 120}, kTopRight}, "X",
+                               "AdService.close", [engine] { engine->ads().close(); }, {}, kPanelLight, 60);
+    closer.closeButton = &close.gameObject();
+    close.gameObject().setActive(false);
 }
 
 void buildMainButtons(dr::Engine& e, MainMenuManager& m, SettingsManager& s, dr::GameObject& rewardLayer) {
@@ -243,4 +256,5 @@ void buildMainMenuScene(dr::Engine& e) {
     buildSettingsMenu(e, s);
     buildRateUs(e, m);
     buildLoadingScreen(e, m);
+    buildAdClose(e);
 }

@@ -268,3 +268,24 @@ TEST_F(RewardedAdsTest, AfterTheBonusAtEightLoginsTheNextMenuVisitHasNoOffer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RewardedAdsTest, AScriptClosesAPlayingAdvertisementByItsNamedButton) {
+    writeSave([](PlayerData& p) { p.loginTimes = 7; });
+    load("MainMenu");
+    engine->seconds(1.1);
+    dr::Button& close = button("AdService.close");
+    EXPECT_FALSE(dr::isOnScreen(close.gameObject()));
+    press("RewardedAdsScript1.OnClickShowAds", "rewardedVideo");
+    engine->frames(1);
+    ASSERT_TRUE(ads().isShowing());
+    EXPECT_TRUE(dr::isOnScreen(close.gameObject()));
+    close.press();
+    EXPECT_FALSE(ads().isShowing());
+    engine->seconds(1);
+    EXPECT_EQ(player().totalCoinsValue, 0);  // skipped: nothing granted
+    EXPECT_FALSE(dr::isOnScreen(close.gameObject()));
+}
+
+}  // namespace
