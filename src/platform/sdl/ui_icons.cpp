@@ -138,6 +138,19 @@ const std::map<std::string, Shape>& shapes() {
         {"pause", [](Vec2 p) {
              return unite(roundBox(p, {-0.32f, 0}, {0.17f, 0.68f}, 0.06f), roundBox(p, {0.32f, 0}, {0.17f, 0.68f}, 0.06f));
          }},
+        {"skull", [](Vec2 p) {
+             float head = unite(circle(p, {0, 0.18f}, 0.72f), roundBox(p, {0, -0.5f}, {0.42f, 0.32f}, 0.1f));
+             float eyes = unite(circle(p, {-0.3f, 0.08f}, 0.2f), circle(p, {0.3f, 0.08f}, 0.2f));
+             float nose = polygon(p, {{0, -0.12f}, {-0.1f, -0.32f}, {0.1f, -0.32f}});
+             float teeth = unite(box(p, {-0.15f, -0.72f}, {0.035f, 0.14f}), box(p, {0.15f, -0.72f}, {0.035f, 0.14f}));
+             return cut(cut(cut(head, eyes), nose), unite(teeth, box(p, {0, -0.72f}, {0.035f, 0.14f})));
+         }},
+        {"fuel", [](Vec2 p) {
+             float can = roundBox(p, {0.08f, -0.15f}, {0.6f, 0.76f}, 0.14f);
+             float handle = roundBox(p, {0.24f, 0.44f}, {0.24f, 0.09f}, 0.06f);
+             float cross = unite(segment(p, {-0.28f, -0.62f}, {0.44f, 0.2f}, 0.05f), segment(p, {-0.28f, 0.2f}, {0.44f, -0.62f}, 0.05f));
+             return unite(cut(cut(can, handle), cross), segment(p, {-0.42f, 0.5f}, {-0.74f, 0.82f}, 0.11f));
+         }},
         {"left", [](Vec2 p) { return roundedTriangle(p, {{-0.68f, 0}, {0.48f, 0.7f}, {0.48f, -0.7f}}, 0.09f); }},
         {"right", [](Vec2 p) { return roundedTriangle(mirror(p), {{-0.68f, 0}, {0.48f, 0.7f}, {0.48f, -0.7f}}, 0.09f); }},
         {"fire", [](Vec2 p) {
@@ -209,13 +222,24 @@ const std::map<std::string, Shape>& shapes() {
     return all;
 }
 
+// Other names scenes give the same symbols.
+const std::string& alias(const std::string& name) {
+    static const std::map<std::string, std::string> aliases = {
+        {"arrowLeft", "left"}, {"arrowRight", "right"}, {"crosshair", "fire"}, {"target", "fire"},
+        {"settings", "gear"}, {"back", "left"},         {"drop", "blood"},     {"health", "heart"},
+        {"boost", "bolt"},     {"power", "quit"},       {"kills", "skull"},
+    };
+    auto it = aliases.find(name);
+    return it == aliases.end() ? name : it->second;
+}
+
 }  // namespace
 
-bool isKnownIcon(const std::string& name) { return shapes().count(name) != 0; }
+bool isKnownIcon(const std::string& name) { return shapes().count(alias(name)) != 0; }
 
 std::vector<std::uint8_t> rasterIcon(const std::string& name, int size) {
     const auto& all = shapes();
-    auto it = all.find(name);
+    auto it = all.find(alias(name));
     Shape fallback = [](Vec2 p) { return ring(p, {0, 0}, 0.7f, 0.12f); };
     const Shape& shape = it != all.end() ? it->second : fallback;
     std::vector<std::uint8_t> out(std::size_t(size) * std::size_t(size));

@@ -4,7 +4,8 @@
 //
 // Names: "blood" (a drop), "heart", "bolt", "ammo", "arrow" (up), "lock", "pause", "left",
 // "right", "fire" (a crosshair), "gear", "star", "coin", "close", "music", "camera",
-// "swipe", "buttons", "play", "home", "restart", "check", "info", "video", "quit".
+// "swipe", "buttons", "play", "home", "restart", "check", "info", "video", "quit", "skull",
+// "fuel" (a jerry can), and a few other names for the same ("arrowLeft", "crosshair", ...).
 // An unknown name draws a ring, so a typo shows without breaking anything.
 #include <cstdint>
 #include <string>

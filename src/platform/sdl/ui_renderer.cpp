@@ -56,6 +56,8 @@ void main() {
 // params: x corner radius (< 0: no rounded box), y mode (0 colour x texture, 1 colour x
 // coverage mask), z edge softness in pixels, w radial fill amount (< 0: none).
 // shape: position from the box centre and the box's half size, in pixels.
+// Three builds of it, so the many plain quads (text, dimmers, sprites) skip the shape work,
+// which costs a software rasteriser dearly: ROUNDED adds the rounded box, RADIAL the pie fill.
 const char* kFragmentShader = R"(
 in vec2 vPos;
 in vec2 vUv;
@@ -68,22 +70,23 @@ out vec4 fragColor;
 void main() {
     if (vPos.x < vClip.x || vPos.y < vClip.y || vPos.x > vClip.z || vPos.y > vClip.w) discard;
     vec4 t = texture(uTex, vUv);
-    vec4 c = vColor;
-    if (vParams.y > 0.5) c.a *= t.r; else c *= t;
-    if (vParams.x >= 0.0) {
-        vec2 q = abs(vShape.xy) - vShape.zw + vec2(vParams.x);
-        float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - vParams.x;
-        c.a *= clamp(0.5 - d / max(vParams.z, 1.0), 0.0, 1.0);
-    }
-    if (vParams.w >= 0.0) {
-        float a = atan(vShape.x, vShape.y);
-        if (a < 0.0) a += 6.2831853;
-        if (a > vParams.w * 6.2831853) discard;
-    }
+    vec4 c = vColor * mix(t, vec4(1.0, 1.0, 1.0, t.r), vParams.y);
+#if ROUNDED
+    vec2 q = abs(vShape.xy) - vShape.zw + vec2(vParams.x);
+    float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - vParams.x;
+    c.a *= clamp(0.5 - d / max(vParams.z, 1.0), 0.0, 1.0);
     if (c.a <= 0.002) discard;
+#endif
+#if RADIAL
+    float a = atan(vShape.x, vShape.y);
+    if (a < 0.0) a += 6.2831853;
+    if (a > vParams.w * 6.2831853) discard;
+#endif
     fragColor = c;
 }
 )";
+
+enum Variant { kPlain, kRounded, kRadial, kVariants };
 
 struct Vertex {
     float x, y, u, v;
@@ -125,7 +128,7 @@ struct QuadSpec {
 }  // namespace
 
 struct UiRenderer::Impl {
-    gl::Program program;
+    gl::Program programs[kVariants];
     gl::StreamBuffer buffer;
     GLuint vao = 0;
     GLuint white = 0;
@@ -135,6 +138,7 @@ struct UiRenderer::Impl {
 
     struct Batch {
         GLuint texture;
+        Variant variant;
         GLsizei first, count;
     };
     std::vector<Vertex> vertices;
@@ -173,8 +177,9 @@ struct UiRenderer::Impl {
     void push(const Vec2 pos[4], const Vec2 uv[4], const Color col[4], const Vec2 local[4], Vec2 half,
               const QuadSpec& q) {
         const GLuint tex = q.texture ? q.texture : white;
-        if (batches.empty() || batches.back().texture != tex)
-            batches.push_back({tex, GLsizei(vertices.size()), 0});
+        const Variant variant = q.radial >= 0 ? kRadial : q.radius >= 0 ? kRounded : kPlain;
+        if (batches.empty() || batches.back().texture != tex || batches.back().variant != variant)
+            batches.push_back({tex, variant, GLsizei(vertices.size()), 0});
         static const int order[6] = {0, 1, 2, 0, 2, 3};
         for (int i : order) {
             Vertex v{};
@@ -226,17 +231,29 @@ struct UiRenderer::Impl {
         push(pos, uv, col, local, half, q);
     }
 
+    // A rounded box `shape` drawn on the larger quad `area`, so a soft edge has room to fade.
+    void softShape(const ScreenRect& area, const ScreenRect& shape, Color c, QuadSpec q) {
+        const Vec2 half = (shape.max - shape.min) * 0.5f, centre = shape.center();
+        q.radius = std::min(q.radius, std::min(half.x, half.y));
+        const Vec2 pos[4] = {area.min, {area.max.x, area.min.y}, area.max, {area.min.x, area.max.y}};
+        const Vec2 uv[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
+        const Color col[4] = {c, c, c, c};
+        Vec2 local[4];
+        for (int i = 0; i < 4; ++i) local[i] = pos[i] - centre;
+        push(pos, uv, col, local, half, q);
+    }
+
     void disc(Vec2 centre, float radius, Color c, float soft = 1) {
         QuadSpec q;
         q.radius = radius;
         q.soft = soft;
-        const float grow = soft * 0.5f;
-        rect({centre - Vec2{radius + grow}, centre + Vec2{radius + grow}}, c, q);
+        const Vec2 reach{radius + soft * 0.5f + 1};
+        softShape({centre - reach, centre + reach}, {centre - Vec2{radius}, centre + Vec2{radius}}, c, q);
     }
 
     void panel(const ScreenRect& r, Color c, float radius, const ScreenRect& clip = kNoClip, float radial = -1) {
         QuadSpec q;
-        q.radius = std::min(std::max(radius, 0.0f), std::min(r.max.x - r.min.x, r.max.y - r.min.y) * 0.5f);
+        q.radius = radius < 0.5f ? -1.0f : std::min(radius, std::min(r.max.x - r.min.x, r.max.y - r.min.y) * 0.5f);
         q.clip = clip;
         q.radial = radial;
         // A faint light from above gives flat panels some body.
@@ -251,15 +268,7 @@ struct UiRenderer::Impl {
         const Vec2 off{0, -spread * 0.6f};
         const ScreenRect big{r.min - Vec2{spread * 1.5f} + off, r.max + Vec2{spread * 1.5f} + off};
         const ScreenRect shape{r.min - Vec2{spread * 0.25f} + off, r.max + Vec2{spread * 0.25f} + off};
-        // The box is the shadow's shape; the quad is larger so the soft edge has room.
-        const Vec2 half = (shape.max - shape.min) * 0.5f, centre = shape.center();
-        const Vec2 pos[4] = {big.min, {big.max.x, big.min.y}, big.max, {big.min.x, big.max.y}};
-        const Vec2 uv[4] = {Vec2{0}, Vec2{0}, Vec2{0}, Vec2{0}};
-        const Color c{0, 0, 0, 0.3f * strength};
-        const Color col[4] = {c, c, c, c};
-        Vec2 local[4];
-        for (int i = 0; i < 4; ++i) local[i] = pos[i] - centre;
-        push(pos, uv, col, local, half, q);
+        softShape(big, shape, {0, 0, 0, 0.3f * strength}, q);
     }
 
     // ---- textures ----
@@ -375,8 +384,10 @@ struct UiRenderer::Impl {
             q.radial = radial;
             if (q.texture) rect(box, c, q);
         } else if (img.icon.empty()) {
+            // Dialogs and cards lift off what is behind them; buttons and bars stay flat.
             const float area = (box.max.x - box.min.x) * (box.max.y - box.min.y);
-            if (img.fill == FillMethod::None && !n.fullBleed && c.a > 0.5f && area > 0.015f * float(screenW * screenH))
+            if (img.fill == FillMethod::None && !n.fullBleed && c.a > 0.5f && !n.object->getComponent<Button>() &&
+                area > 0.05f * float(screenW) * float(screenH))
                 shadow(box, radius, c.a);
             panel(box, c, radius, clip, radial);
         }
@@ -499,7 +510,7 @@ struct UiRenderer::Impl {
               TextAlign::Center, {1.0f, 0.82f, 0.25f, 1}, true);
         label("Roll. Crush. Survive.", {{0, h * 0.62f}, {w, h * 0.68f}}, 56 * s, false, TextAlign::Center,
               {1, 1, 1, 0.9f}, true);
-        const ScreenRect cta{{w * 0.7f, h * 0.47f}, {w * 0.7f + 420 * s, h * 0.47f + 110 * s}};
+        const ScreenRect cta{{w - 520 * s, roadBottom + 40 * s}, {w - 100 * s, roadBottom + 150 * s}};
         const float glow = 0.85f + 0.15f * std::sin(t * 6);
         shadow(cta, 55 * s, 1);
         panel(cta, {0.95f * glow, 0.3f * glow, 0.15f * glow, 1}, 55 * s);
@@ -539,7 +550,15 @@ struct UiRenderer::Impl {
             glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(std::size_t(i) * 16));
         }
         glActiveTexture(GL_TEXTURE0);
+        int bound = -1;
         for (const Batch& b : batches) {
+            if (b.variant != bound) {
+                gl::Program& p = programs[b.variant];
+                p.use();
+                glUniform2f(p.uniform("uScreen"), float(screenW), float(screenH));
+                glUniform1i(p.uniform("uTex"), 0);
+                bound = b.variant;
+            }
             glBindTexture(GL_TEXTURE_2D, b.texture);
             glDrawArrays(GL_TRIANGLES, b.first, b.count);
         }
@@ -554,10 +573,15 @@ UiRenderer::~UiRenderer() = default;
 
 bool UiRenderer::init() {
     Impl& m = *impl;
-    std::string error;
-    if (!m.program.build(gl::shaderSource(kVertexShader).c_str(), gl::shaderSource(kFragmentShader).c_str(), &error)) {
-        std::fprintf(stderr, "ui shaders: %s\n", error.c_str());
-        return false;
+    static const char* kDefines[kVariants] = {"#define ROUNDED 0\n#define RADIAL 0\n", "#define ROUNDED 1\n#define RADIAL 0\n",
+                                              "#define ROUNDED 1\n#define RADIAL 1\n"};
+    for (int v = 0; v < kVariants; ++v) {
+        std::string error;
+        const std::string fragment = gl::shaderSource((std::string(kDefines[v]) + kFragmentShader).c_str());
+        if (!m.programs[v].build(gl::shaderSource(kVertexShader).c_str(), fragment.c_str(), &error)) {
+            std::fprintf(stderr, "ui shaders: %s\n", error.c_str());
+            return false;
+        }
     }
     glGenVertexArrays(1, &m.vao);
     const std::uint8_t px[4] = {255, 255, 255, 255};
@@ -585,9 +609,6 @@ void UiRenderer::draw(Engine& e, int drawableW, int drawableH) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    m.program.use();
-    glUniform2f(m.program.uniform("uScreen"), float(drawableW), float(drawableH));
-    glUniform1i(m.program.uniform("uTex"), 0);
     m.flush();
     glUseProgram(0);
     if (depth) glEnable(GL_DEPTH_TEST);
