@@ -106,6 +106,9 @@ constexpr float kZombieDrag = 20;  // a struck zombie slides two or three units,
 // hit again when the drum catches up; without friction the drum does not climb it.
 constexpr float kZombieBounce = 1;
 constexpr float kZombieFriction = 0;
+// The box floats this far above the feet: a standing zombie never touches the ground, so a
+// tile full of them costs the physics no ground contacts.
+constexpr float kZombieFootClearance = 0.1f;
 constexpr float kGroanVolume = 0.6f;  // the groan sits under the music and the hits
 
 constexpr Vec3 kCrateBox{1.1f, 1.1f, 1.1f};  // the crate mesh is 1.1 on a side; stacks 1.1 apart sit on each other
@@ -291,16 +294,29 @@ float shapeHeight(const TileShape& s, float x, float z) {
     return (top + (bottom - top) * fv) * kHeightScale;
 }
 
-std::shared_ptr<dr::TerrainData> makeTileData(RunLevel level, int templateIndex) {
+// A level's art that tiles share, looked up once when the templates are made.
+struct LevelArt {
+    std::vector<dr::TerrainLayer> layers;
+    std::shared_ptr<dr::Mesh> quad;
+    std::shared_ptr<dr::Texture> liquid;
+};
+
+LevelArt artOf(RunLevel level) {
     const LevelLook& look = lookOf(level);
+    return {{{dr::art::texture(look.groundTexture), {14, 14}},
+             {dr::art::texture(look.stoneTexture), {20, 20}},
+             {dr::art::texture(look.roadTexture), {10, 10}}},
+            dr::art::mesh("quad"),
+            dr::art::texture(look.liquidTexture)};
+}
+
+std::shared_ptr<dr::TerrainData> makeTileData(RunLevel level, int templateIndex, const LevelArt& art) {
     const TileShape& shape = shapeOf(level, templateIndex);
     auto data = std::make_shared<dr::TerrainData>();
     data->setHeightmapResolution(kSamples);
     data->setSize(Vec3{kTileLength, kHeightScale, kTerrainWidth});
     data->setHeights(0, 0, kSamples, kSamples, shape.heights);
-    data->setLayers({{dr::art::texture(look.groundTexture), {14, 14}},
-                     {dr::art::texture(look.stoneTexture), {20, 20}},
-                     {dr::art::texture(look.roadTexture), {10, 10}}});
+    data->setLayers(art.layers);
     data->setAlphamapResolution(kAlphaColumns, kAlphaRows);
     data->setAlphamaps(0, 0, kAlphaColumns, kAlphaRows, shape.paint);
     return data;
@@ -309,7 +325,8 @@ std::shared_ptr<dr::TerrainData> makeTileData(RunLevel level, int templateIndex)
 // ---- roadside scenery, the same on every tile of one template -----------------------------
 
 struct Piece {
-    std::string mesh;
+    std::string name;
+    std::shared_ptr<dr::Mesh> mesh;
     Vec3 position;  // tile-local x, world y and z (the tile sits at z = kTerrainZ)
     float yaw;
     float scale;
@@ -333,7 +350,8 @@ std::vector<Piece> sceneryOf(RunLevel level, int templateIndex) {
             const float z = side * random.range(zMin, zMax);
             if (inPool(x, z)) continue;
             const std::string& m = meshes[std::size_t(random.range(0, int(meshes.size())))];
-            out.push_back({m, Vec3{x, shapeHeight(shape, x, z), z}, random.range(0.0f, 360.0f), random.range(sMin, sMax), false});
+            out.push_back({m, dr::art::mesh(m), Vec3{x, shapeHeight(shape, x, z), z}, random.range(0.0f, 360.0f),
+                           random.range(sMin, sMax), false});
         }
     };
     if (level == RunLevel::Forest) {
@@ -350,8 +368,8 @@ std::vector<Piece> sceneryOf(RunLevel level, int templateIndex) {
         const float x = 125.0f + 250.0f * float(i);
         const float side = i % 2 == 0 ? -1.0f : 1.0f;
         const float z = side * random.range(390.0f, 460.0f);
-        out.push_back({random.range(0, 2) == 0 ? "mountain0" : "mountain1", Vec3{x, 0, z}, random.range(0.0f, 360.0f),
-                       random.range(0.8f, 1.3f), true});
+        const char* name = random.range(0, 2) == 0 ? "mountain0" : "mountain1";
+        out.push_back({name, dr::art::mesh(name), Vec3{x, 0, z}, random.range(0.0f, 360.0f), random.range(0.8f, 1.3f), true});
     }
     return out;
 }
@@ -363,14 +381,17 @@ dr::GameObject& childOf(dr::GameObject& parent, const std::string& name, Vec3 lo
     return o;
 }
 
-dr::MeshRenderer& addMesh(dr::GameObject& o, const std::string& mesh) {
+// Templates look their art up when they are made, in the scene load: the art library
+// builds a shape or sound on its first request, which must not happen in a frame of play.
+dr::MeshRenderer& addMesh(dr::GameObject& o, const std::shared_ptr<dr::Mesh>& mesh) {
     auto& r = o.addComponent<dr::MeshRenderer>();
-    r.mesh = dr::art::mesh(mesh);
+    r.mesh = mesh;
     return r;
 }
 
 // The scenery parent of a tile: its pieces, campfires and pool, switched by distance.
-void buildScenery(dr::GameObject& tile, RunLevel level, int templateIndex, const std::vector<Piece>& pieces) {
+void buildScenery(dr::GameObject& tile, RunLevel level, int templateIndex, const std::vector<Piece>& pieces,
+                  const LevelArt& art) {
     const LevelLook& look = lookOf(level);
     const TileShape& shape = shapeOf(level, templateIndex);
     // Children are placed in the tile's frame, whose origin is at z = kTerrainZ.
@@ -381,7 +402,7 @@ void buildScenery(dr::GameObject& tile, RunLevel level, int templateIndex, const
     deactivator.othersDeactiveDitasnce = kOthersOffDistance;
 
     for (const Piece& p : pieces) {
-        dr::GameObject& o = childOf(root, p.mesh, p.position + toLocal);
+        dr::GameObject& o = childOf(root, p.name, p.position + toLocal);
         if (p.mountain) o.tag = "mount";
         o.transform.localRotation = dr::eulerDegrees(0, p.yaw, 0);
         o.transform.localScale = Vec3{p.scale};
@@ -410,8 +431,8 @@ void buildScenery(dr::GameObject& tile, RunLevel level, int templateIndex, const
         dr::GameObject& surface = childOf(root, "Pool", Vec3{pool.x, 0.35f, pool.z} + toLocal);
         surface.transform.localRotation = dr::eulerDegrees(-90, 0, 0);
         surface.transform.localScale = Vec3{pool.rx * 2.6f, pool.rz * 2.6f, 1};
-        auto& r = addMesh(surface, "quad");
-        r.material->setTexture("_MainTex", dr::art::texture(look.liquidTexture));
+        auto& r = addMesh(surface, art.quad);
+        r.material->setTexture("_MainTex", art.liquid);
         r.material->tiling["_MainTex"] = dr::Vec2{pool.rx / 12.0f, pool.rz / 12.0f};
         if (level == RunLevel::Desert) r.material->emission = 0.6f;  // lava glows
         auto& scroll = surface.addComponent<UVOffset>();
@@ -433,25 +454,26 @@ dr::TemplateRef makeTemplate(std::string name, std::string tag, std::function<vo
     return t;
 }
 
-dr::TemplateRef effectTemplate(const std::string& name, const std::string& kind, const std::string& mesh, const char* sound) {
+dr::TemplateRef effectTemplate(const std::string& name, const std::string& kind, const char* meshName, const char* soundName) {
+    auto mesh = meshName ? dr::art::mesh(meshName) : nullptr;
+    auto sound = dr::art::sound(soundName);
     return makeTemplate(name, "Untagged", [kind, mesh, sound](dr::GameObject& o) {
-        if (!mesh.empty()) addMesh(o, mesh);
+        if (mesh) addMesh(o, mesh);
         auto& ps = o.addComponent<dr::ParticleSystem>();
         ps.kind = kind;
         ps.loop = false;
         ps.duration = float(kEffectLength);
         ps.playOnStart = true;
-        if (sound) {
-            auto& a = o.addComponent<dr::AudioSource>();
-            a.clip = dr::art::sound(sound);
-            a.playOnStart = true;
-        }
+        auto& a = o.addComponent<dr::AudioSource>();
+        a.clip = sound;
+        a.playOnStart = true;
     });
 }
 
 dr::TemplateRef coinTemplate() {
-    return makeTemplate("BloodCoin", "Untagged", [](dr::GameObject& o) {
-        addMesh(o, "bloodCoin");
+    auto mesh = dr::art::mesh("bloodCoin");
+    return makeTemplate("BloodCoin", "Untagged", [mesh](dr::GameObject& o) {
+        addMesh(o, mesh);
         auto& c = o.addComponent<dr::SphereCollider>();
         c.isTrigger = true;
         c.radius = kCoinRadius;
@@ -478,9 +500,11 @@ Enemy& addZombieKind(dr::GameObject& o, int kind) {
 
 dr::TemplateRef zombieTemplate(int kind, const dr::TemplateRef& coin, const dr::TemplateRef& remains) {
     const std::string name = "zombie" + std::to_string(kind);
-    return makeTemplate(name, "Enemy", [kind, name, coin, remains](dr::GameObject& o) {
+    auto figure = dr::art::mesh(name);
+    auto groanClip = dr::art::sound("zombieGroan");
+    return makeTemplate(name, "Enemy", [kind, name, figure, groanClip, coin, remains](dr::GameObject& o) {
         const ZombieKind& k = kZombieKinds[std::size_t(kind)];
-        auto& mesh = addMesh(o, name);
+        auto& mesh = addMesh(o, figure);
         mesh.castsBlobShadow = true;
         mesh.blobShadowRadius = 0.7f;
         auto& rb = o.addComponent<dr::Rigidbody>();
@@ -488,15 +512,16 @@ dr::TemplateRef zombieTemplate(int kind, const dr::TemplateRef& coin, const dr::
         rb.drag = kZombieDrag;
         rb.friction = kZombieFriction;
         rb.restitution = kZombieBounce;
+        rb.useGravity = false;  // the ground fitter holds it on the terrain
         rb.constraints.freezeRotationX = rb.constraints.freezeRotationY = rb.constraints.freezeRotationZ = true;
         auto& box = o.addComponent<dr::BoxCollider>();
         box.size = k.box;
-        box.center = Vec3{0, k.box.y * 0.5f, 0};
+        box.center = Vec3{0, k.box.y * 0.5f + kZombieFootClearance, 0};
         o.addComponent<dr::GroundFitter>();
         auto& anim = o.addComponent<dr::Animator>();
         anim.style = name;
         auto& groan = o.addComponent<dr::AudioSource>();
-        groan.clip = dr::art::sound("zombieGroan");
+        groan.clip = groanClip;
         groan.volume = kGroanVolume;
         Enemy& e = addZombieKind(o, kind);
         e.health = k.health;
@@ -508,8 +533,9 @@ dr::TemplateRef zombieTemplate(int kind, const dr::TemplateRef& coin, const dr::
 }
 
 dr::TemplateRef crackedCrateTemplate() {
-    return makeTemplate("CrackedCrate", "Untagged", [](dr::GameObject& o) {
-        addMesh(o, "crateCracked");
+    auto mesh = dr::art::mesh("crateCracked");
+    return makeTemplate("CrackedCrate", "Untagged", [mesh](dr::GameObject& o) {
+        addMesh(o, mesh);
         auto& rb = o.addComponent<dr::Rigidbody>();
         rb.mass = kCrackedMass;
         auto& box = o.addComponent<dr::BoxCollider>();
@@ -519,8 +545,9 @@ dr::TemplateRef crackedCrateTemplate() {
 }
 
 dr::TemplateRef crateTemplate(const dr::TemplateRef& cracked, const dr::TemplateRef& coin) {
-    return makeTemplate("Crate", "Untagged", [cracked, coin](dr::GameObject& o) {
-        addMesh(o, "crate");
+    auto mesh = dr::art::mesh("crate");
+    return makeTemplate("Crate", "Untagged", [mesh, cracked, coin](dr::GameObject& o) {
+        addMesh(o, mesh);
         auto& rb = o.addComponent<dr::Rigidbody>();
         rb.mass = kCrateMass;
         auto& box = o.addComponent<dr::BoxCollider>();
@@ -532,8 +559,9 @@ dr::TemplateRef crateTemplate(const dr::TemplateRef& cracked, const dr::Template
 }
 
 dr::TemplateRef obstacleTemplate(const ObstacleKind& k, const dr::TemplateRef& explosion) {
-    return makeTemplate(k.mesh, "Untagged", [k, explosion](dr::GameObject& o) {
-        auto& mesh = addMesh(o, k.mesh);
+    auto shape = dr::art::mesh(k.mesh);
+    return makeTemplate(k.mesh, "Untagged", [k, shape, explosion](dr::GameObject& o) {
+        auto& mesh = addMesh(o, shape);
         mesh.castsBlobShadow = true;
         auto& rb = o.addComponent<dr::Rigidbody>();
         if (k.rolls) {
@@ -560,7 +588,7 @@ dr::TemplateRef obstacleTemplate(const ObstacleKind& k, const dr::TemplateRef& e
 }
 
 dr::TemplateRef powerUpTemplate(const std::string& type) {
-    const std::string mesh = type == "Ammo" ? "powerAmmo" : type == "Health" ? "powerHealth" : "powerBoost";
+    auto mesh = dr::art::mesh(type == "Ammo" ? "powerAmmo" : type == "Health" ? "powerHealth" : "powerBoost");
     return makeTemplate("PowerUp" + type, "Untagged", [type, mesh](dr::GameObject& o) {
         addMesh(o, mesh).material->emission = 0.3f;
         auto& c = o.addComponent<dr::SphereCollider>();
@@ -579,7 +607,7 @@ Content makeContent(RunLevel level) {
     Content c;
     const dr::TemplateRef coin = coinTemplate();
     const dr::TemplateRef remains = effectTemplate("BrokenZombie", "blood", "brokenZombie", "zombieHit");
-    const dr::TemplateRef explosion = effectTemplate("Explosion", "explosion", "", "explosion");
+    const dr::TemplateRef explosion = effectTemplate("Explosion", "explosion", nullptr, "explosion");
     for (int k = 0; k < int(kZombieKinds.size()); ++k) c.enemy.push_back(zombieTemplate(k, coin, remains));
     c.crates = crateTemplate(crackedCrateTemplate(), coin);
     for (const ObstacleKind& k : level == RunLevel::Forest ? kForestObstacles : kDesertObstacles)
@@ -600,15 +628,16 @@ Ground& addGroundKind(dr::GameObject& o, int templateIndex) {
     }
 }
 
-dr::TemplateRef groundTemplate(RunLevel level, int index, const Content& content) {
+dr::TemplateRef groundTemplate(RunLevel level, int index, const Content& content,
+                               const std::shared_ptr<const LevelArt>& art) {
     auto pieces = std::make_shared<const std::vector<Piece>>(sceneryOf(level, index));
     return makeTemplate(
         "Ground" + std::to_string(index), "Ground",
-        [level, index, content, pieces](dr::GameObject& o) {
+        [level, index, content, pieces, art](dr::GameObject& o) {
             // Components in this order: the terrain and its collider exist before the road
             // is flattened, and the road is shaped before the spawners sample it.
             auto& terrain = o.addComponent<dr::Terrain>();
-            terrain.terrainData = makeTileData(level, index);
+            terrain.terrainData = makeTileData(level, index, *art);
             o.addComponent<dr::TerrainCollider>();
             auto& road = o.addComponent<AutoRoadHeights>();
             road.minAngleTan = kMinAngleTan;
@@ -619,7 +648,7 @@ dr::TemplateRef groundTemplate(RunLevel level, int index, const Content& content
             g.obsticals = content.obsticals;
             g.powerUps = content.powerUps;
             g.groundID = index;
-            buildScenery(o, level, index, *pieces);
+            buildScenery(o, level, index, *pieces, *art);
         },
         dr::kIdentity, Vec3{0, 0, kTerrainZ});
 }
@@ -668,7 +697,7 @@ void buildSceneObjects(RunContext& ctx) {
 
     for (float side : {-1.0f, 1.0f}) {
         e.spawn("SideStopper", [](dr::GameObject& o) {
-            addMesh(o, "sideStopper");
+            addMesh(o, dr::art::mesh("sideStopper"));
             auto& box = o.addComponent<dr::BoxCollider>();
             box.size = kSideStopperBox;
             o.addComponent<SideStopper>();
@@ -693,7 +722,8 @@ void buildSceneObjects(RunContext& ctx) {
 void buildRunWorld(RunContext& ctx) {
     const Content content = makeContent(ctx.level);
     ctx.groundTemplates.clear();
-    for (int i = 0; i < kGroundTemplates; ++i) ctx.groundTemplates.push_back(groundTemplate(ctx.level, i, content));
+    const auto art = std::make_shared<const LevelArt>(artOf(ctx.level));
+    for (int i = 0; i < kGroundTemplates; ++i) ctx.groundTemplates.push_back(groundTemplate(ctx.level, i, content, art));
     // The generation marker: the chain only reads its position.
     ctx.markerTemplate = makeTemplate("GroundGeneratingReference", "Untagged", nullptr);
     buildSceneObjects(ctx);

@@ -116,7 +116,9 @@ TEST_F(RunWorld, ContentTemplatesCarryTheirBehaviour) {
             auto* box = z.getComponent<dr::BoxCollider>();
             ASSERT_NE(box, nullptr);
             EXPECT_FALSE(box->isTrigger);
-            EXPECT_FLOAT_EQ(box->center.y, box->size.y / 2);  // the gun aims at the body's middle
+            // The gun aims at the body's middle; the box stands just clear of the ground.
+            EXPECT_GE(box->center.y - box->size.y / 2, 0.0f);
+            EXPECT_LE(box->center.y - box->size.y / 2, 0.2f);
             ASSERT_NE(z.getComponent<dr::AudioSource>(), nullptr);
             EXPECT_TRUE(z.getComponent<dr::AudioSource>()->clip);
         }
