@@ -110,17 +110,21 @@ constexpr float kZombieFriction = 0;
 // tile full of them costs the physics no ground contacts.
 constexpr float kZombieFootClearance = 0.1f;
 constexpr float kGroanVolume = 0.6f;  // the groan sits under the music and the hits
+constexpr float kZombieShadow = 0.7f;  // blob shadow radius, about the figure's shoulders
 
 constexpr Vec3 kCrateBox{1.1f, 1.1f, 1.1f};  // the crate mesh is 1.1 on a side; stacks 1.1 apart sit on each other
 constexpr float kCrateMass = 2;             // the drum breaks crates without a bump
-constexpr Vec3 kCrackedBox{1.0f, 0.3f, 1.0f};  // the plank heap, 0.45 under the old centre
+constexpr Vec3 kCrackedBox{1.0f, 0.3f, 1.0f};  // the plank heap
+constexpr float kCrackedDrop = -0.45f;          // the heap lies this far under the crate's old centre
 constexpr float kCrackedMass = 0.5f;
 constexpr float kCoinRadius = 0.6f;        // the trigger is twice the coin's size: easy to touch
 constexpr float kPowerUpRadius = 1.2f;     // a power-up in the drum's lane is always taken
 constexpr float kObstacleMass = 15;        // the drum shoves it, losing about a third of its speed
 constexpr float kBombRadius = 1.2f;        // the bomb mesh's body
 constexpr float kBombMass = 3;
-// Torque per step, scaled by the step: the bomb reaches about 10 units per second in 2 s.
+constexpr float kBombAngularDrag = 0.2f;   // it keeps rolling, but not for ever
+constexpr float kPowerUpGlow = 0.3f;       // power-ups stand out against the road
+// Torque per step, scaled by the step: the bomb reaches about 10 units per second in 3 s.
 constexpr float kBombForce = 900;
 constexpr double kEffectLength = 1.5;  // seconds of an explosion or blood burst
 
@@ -162,9 +166,42 @@ constexpr float kOthersOffDistance = 600;
 constexpr float kSideStopperZ = 7.5f;
 constexpr Vec3 kSideStopperBox{60, 120, 0.5f};
 constexpr float kSideStopperY = 0;
-// The campfires beside the road.
+// Two campfires per tile at the roadside, one on each side, lighting the road nearby.
+constexpr std::array<float, 2> kFireX{520, 1480};
 constexpr float kFireZ = 13;
 constexpr float kFireRange = 28;
+// Every other template has a pool in a basin beside the road, further along on each.
+constexpr float kPoolFirstX = 700;
+constexpr float kPoolStepX = 120;
+constexpr float kPoolZ = 62;                     // its middle, clear of the hills' foot
+constexpr float kPoolHalfLength = 170, kPoolHalfWidth = 26;
+constexpr float kPoolSurfaceY = 0.35f;           // just above the basin's floor
+constexpr float kPoolQuadOversize = 1.3f;        // the banks hide the surface's corners
+constexpr float kPoolTextureRepeat = 24;         // world units of one texture repeat
+constexpr float kWaterScroll = 0.05f, kLavaScroll = 0.02f;  // slow water, slower lava
+constexpr float kLavaGlow = 0.6f;
+// Roadside pieces scattered on each tile, both sides of the road.
+struct ScatterRule {
+    std::array<const char*, 3> meshes;  // drawn evenly among the ones set
+    int count;
+    float zMin, zMax;  // distance from the road's middle
+    float scaleMin, scaleMax;
+};
+constexpr std::array<ScatterRule, 3> kForestScatter{{
+    {{"tree0", "tree1", "tree2"}, 34, 24, 150, 0.8f, 1.4f},  // woods beyond the verge
+    {{"rock0", "rock1", "rock2"}, 12, 20, 120, 0.7f, 1.6f},
+    {{"grass", nullptr, nullptr}, 24, 9, 17, 1.0f, 2.0f},    // tufts on the level verge
+}};
+constexpr std::array<ScatterRule, 3> kDesertScatter{{
+    {{"dune0", "dune1", nullptr}, 10, 70, 260, 0.8f, 1.3f},  // dunes stand well back
+    {{"cactus0", "cactus1", nullptr}, 20, 14, 120, 0.8f, 1.3f},
+    {{"desertRock0", nullptr, nullptr}, 8, 25, 140, 0.7f, 1.5f},
+}};
+constexpr float kScatterMargin = 30;  // pieces keep off the tile's ends, where neighbours meet
+// Mountains beyond the terrain's sides (it ends at |z| = 320) hide its edges.
+constexpr int kMountains = 8;
+constexpr float kMountainStep = 250;
+constexpr float kMountainZMin = 390, kMountainZMax = 460;
 
 struct LevelLook {
     const char* groundTexture;
@@ -241,7 +278,8 @@ TileShape makeShape(RunLevel level, int templateIndex) {
     TileShape s;
     // Every other template has a pool in a basin beside the road.
     s.hasPool = templateIndex % 2 == 1;
-    s.pool = {700.0f + 120.0f * float(templateIndex), (templateIndex % 4 == 1 ? 1.0f : -1.0f) * 62.0f, 170, 26};
+    s.pool = {kPoolFirstX + kPoolStepX * float(templateIndex), (templateIndex % 4 == 1 ? 1.0f : -1.0f) * kPoolZ,
+              kPoolHalfLength, kPoolHalfWidth};
     s.heights.assign(std::size_t(kSamples) * kSamples, 0.0f);
     for (int r = 0; r < kSamples; ++r) {
         const float z = kTerrainZ + kTerrainWidth * float(r) / float(kSamples - 1);
@@ -343,31 +381,23 @@ std::vector<Piece> sceneryOf(RunLevel level, int templateIndex) {
         const float dx = (x - shape.pool.x) / (shape.pool.rx * 1.6f), dz = (z - shape.pool.z) / (shape.pool.rz * 1.6f);
         return dx * dx + dz * dz < 1;
     };
-    auto scatter = [&](const std::vector<std::string>& meshes, int count, float zMin, float zMax, float sMin, float sMax) {
-        for (int i = 0; i < count; ++i) {
-            const float x = random.range(30.0f, kTileLength - 30.0f);
+    for (const ScatterRule& rule : level == RunLevel::Forest ? kForestScatter : kDesertScatter) {
+        int kinds = 0;
+        while (kinds < 3 && rule.meshes[std::size_t(kinds)]) ++kinds;
+        for (int i = 0; i < rule.count; ++i) {
+            const float x = random.range(kScatterMargin, kTileLength - kScatterMargin);
             const float side = random.range(0, 2) == 0 ? -1.0f : 1.0f;
-            const float z = side * random.range(zMin, zMax);
+            const float z = side * random.range(rule.zMin, rule.zMax);
             if (inPool(x, z)) continue;
-            const std::string& m = meshes[std::size_t(random.range(0, int(meshes.size())))];
+            const char* m = rule.meshes[std::size_t(random.range(0, kinds))];
             out.push_back({m, dr::art::mesh(m), Vec3{x, shapeHeight(shape, x, z), z}, random.range(0.0f, 360.0f),
-                           random.range(sMin, sMax), false});
+                           random.range(rule.scaleMin, rule.scaleMax), false});
         }
-    };
-    if (level == RunLevel::Forest) {
-        scatter({"tree0", "tree1", "tree2"}, 34, 24, 150, 0.8f, 1.4f);
-        scatter({"rock0", "rock1", "rock2"}, 12, 20, 120, 0.7f, 1.6f);
-        scatter({"grass"}, 24, 9, 17, 1.0f, 2.0f);
-    } else {
-        scatter({"dune0", "dune1"}, 10, 70, 260, 0.8f, 1.3f);
-        scatter({"cactus0", "cactus1"}, 20, 14, 120, 0.8f, 1.3f);
-        scatter({"desertRock0"}, 8, 25, 140, 0.7f, 1.5f);
     }
-    // Mountains beyond the terrain's sides hide its edges.
-    for (int i = 0; i < 8; ++i) {
-        const float x = 125.0f + 250.0f * float(i);
+    for (int i = 0; i < kMountains; ++i) {
+        const float x = kMountainStep * (float(i) + 0.5f);
         const float side = i % 2 == 0 ? -1.0f : 1.0f;
-        const float z = side * random.range(390.0f, 460.0f);
+        const float z = side * random.range(kMountainZMin, kMountainZMax);
         const char* name = random.range(0, 2) == 0 ? "mountain0" : "mountain1";
         out.push_back({name, dr::art::mesh(name), Vec3{x, 0, z}, random.range(0.0f, 360.0f), random.range(0.8f, 1.3f), true});
     }
@@ -410,8 +440,9 @@ void buildScenery(dr::GameObject& tile, RunLevel level, int templateIndex, const
     }
 
     // Two campfires beside the road with flickering light.
-    for (float x : {520.0f, 1480.0f}) {
-        const float z = (x < 1000 ? 1.0f : -1.0f) * kFireZ;
+    for (std::size_t i = 0; i < kFireX.size(); ++i) {
+        const float x = kFireX[i];
+        const float z = (i % 2 == 0 ? 1.0f : -1.0f) * kFireZ;
         dr::GameObject& fire = childOf(root, "Campfire", Vec3{x, shapeHeight(shape, x, z), z} + toLocal);
         auto& flame = fire.addComponent<dr::ParticleSystem>();
         flame.kind = "flameMedium";
@@ -428,15 +459,16 @@ void buildScenery(dr::GameObject& tile, RunLevel level, int templateIndex, const
     if (shape.hasPool) {
         // A flat surface in the basin; the banks around it hide its corners.
         const Pool& pool = shape.pool;
-        dr::GameObject& surface = childOf(root, "Pool", Vec3{pool.x, 0.35f, pool.z} + toLocal);
-        surface.transform.localRotation = dr::eulerDegrees(-90, 0, 0);
-        surface.transform.localScale = Vec3{pool.rx * 2.6f, pool.rz * 2.6f, 1};
+        dr::GameObject& surface = childOf(root, "Pool", Vec3{pool.x, kPoolSurfaceY, pool.z} + toLocal);
+        surface.transform.localRotation = dr::eulerDegrees(-90, 0, 0);  // the quad faces up
+        const dr::Vec2 size{2 * pool.rx * kPoolQuadOversize, 2 * pool.rz * kPoolQuadOversize};
+        surface.transform.localScale = Vec3{size.x, size.y, 1};
         auto& r = addMesh(surface, art.quad);
         r.material->setTexture("_MainTex", art.liquid);
-        r.material->tiling["_MainTex"] = dr::Vec2{pool.rx / 12.0f, pool.rz / 12.0f};
-        if (level == RunLevel::Desert) r.material->emission = 0.6f;  // lava glows
+        r.material->tiling["_MainTex"] = size / kPoolTextureRepeat;
+        if (level == RunLevel::Desert) r.material->emission = kLavaGlow;
         auto& scroll = surface.addComponent<UVOffset>();
-        scroll.scrollSpeed = level == RunLevel::Forest ? 0.05f : 0.02f;  // slow water, slower lava
+        scroll.scrollSpeed = level == RunLevel::Forest ? kWaterScroll : kLavaScroll;
         scroll.scrollY = false;
     }
 }
@@ -506,7 +538,7 @@ dr::TemplateRef zombieTemplate(int kind, const dr::TemplateRef& coin, const dr::
         const ZombieKind& k = kZombieKinds[std::size_t(kind)];
         auto& mesh = addMesh(o, figure);
         mesh.castsBlobShadow = true;
-        mesh.blobShadowRadius = 0.7f;
+        mesh.blobShadowRadius = kZombieShadow;
         auto& rb = o.addComponent<dr::Rigidbody>();
         rb.mass = kZombieMass;
         rb.drag = kZombieDrag;
@@ -540,7 +572,7 @@ dr::TemplateRef crackedCrateTemplate() {
         rb.mass = kCrackedMass;
         auto& box = o.addComponent<dr::BoxCollider>();
         box.size = kCrackedBox;
-        box.center = Vec3{0, -0.45f, 0};
+        box.center = Vec3{0, kCrackedDrop, 0};
     });
 }
 
@@ -566,7 +598,7 @@ dr::TemplateRef obstacleTemplate(const ObstacleKind& k, const dr::TemplateRef& e
         auto& rb = o.addComponent<dr::Rigidbody>();
         if (k.rolls) {
             rb.mass = kBombMass;
-            rb.angularDrag = 0.2f;
+            rb.angularDrag = kBombAngularDrag;
             auto& sphere = o.addComponent<dr::SphereCollider>();
             sphere.radius = kBombRadius;
         } else {
@@ -590,7 +622,7 @@ dr::TemplateRef obstacleTemplate(const ObstacleKind& k, const dr::TemplateRef& e
 dr::TemplateRef powerUpTemplate(const std::string& type) {
     auto mesh = dr::art::mesh(type == "Ammo" ? "powerAmmo" : type == "Health" ? "powerHealth" : "powerBoost");
     return makeTemplate("PowerUp" + type, "Untagged", [type, mesh](dr::GameObject& o) {
-        addMesh(o, mesh).material->emission = 0.3f;
+        addMesh(o, mesh).material->emission = kPowerUpGlow;
         auto& c = o.addComponent<dr::SphereCollider>();
         c.isTrigger = true;
         c.radius = kPowerUpRadius;

@@ -258,6 +258,29 @@ TEST_F(RunWorld, TheDrumKnocksZombiesDownWithoutStopping) {
     }
 }
 
+// A bomb within range rolls along the road towards the roller, at a pace it can dodge.
+TEST_F(RunWorld, TheRollingBombRollsTowardsTheRoller) {
+    standInRoller();
+    build(RunLevel::Forest);
+    const dr::TemplateRef bombTemplate = tile(0).getComponent<Ground>()->obsticals[4];
+    engine->spawn("FlatGround", [](dr::GameObject& o) {
+        o.tag = "Ground";
+        auto& t = o.addComponent<dr::Terrain>();
+        t.terrainData->setHeightmapResolution(33);
+        t.terrainData->setSize(dr::Vec3{2000, 50, 40});
+        o.addComponent<dr::TerrainCollider>();
+    }, dr::Vec3{0, 0, -20});
+    dr::GameObject& bomb = engine->instantiate(bombTemplate, dr::Vec3{150, 1.7f, 0});
+    ASSERT_NE(bomb.getComponent<RollingBomb>(), nullptr);
+    engine->seconds(3);
+    const float x = bomb.transform.position().x;
+    const float speed = -bomb.getComponent<dr::Rigidbody>()->velocity().x;
+    EXPECT_LT(x, 140.0f);
+    EXPECT_GT(speed, 4.0f);
+    EXPECT_LT(speed, 25.0f);
+    EXPECT_NEAR(bomb.transform.position().z, 0.0f, 0.5f);
+}
+
 // Both run scenes start, lay tiles ahead, fill them and remove those left behind.
 TEST_F(RunWorld, BothRunScenesRollAlongTheChain) {
     const auto dir = std::filesystem::path(testing::TempDir()) / ("drumroll_world_" + std::to_string(::getpid()));
