@@ -214,6 +214,42 @@ TEST_F(RollerTest, HealthNeverEndsARunInTheCaptureScene) {
     EXPECT_FALSE(ui().deadScreenCanvas->enabled);
 }
 
+// ---- effects ----
+
+struct SmokeCase {
+    float health;
+    bool light, heavy;
+};
+
+class DamageSmoke : public RollerTest, public testing::WithParamInterface<SmokeCase> {};
+
+// The smoke reads the HUD's copy of health, made in the frame before the step.
+TEST_P(DamageSmoke, ThickensAsHealthFalls) {
+    const SmokeCase c = GetParam();
+    start();
+    roller().smokeDamage->play();
+    roller().smokeDamge2->play();
+    roller().health = c.health;
+    engine->frame(0);
+    steps(1);
+    EXPECT_EQ(roller().smokeDamage->isPlaying(), c.light);
+    EXPECT_EQ(roller().smokeDamge2->isPlaying(), c.heavy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roller, DamageSmoke,
+                         testing::Values(SmokeCase{50, false, false}, SmokeCase{49, true, false},
+                                         SmokeCase{20, true, false}, SmokeCase{19, true, true}));
+
+TEST_F(RollerTest, DustRisesWhileTheDrumTouchesTheGround) {
+    start();
+    engine->seconds(1);
+    EXPECT_TRUE(roller().underRollerEffect->isPlaying());
+    const dr::Vec3 p = rollerPosition();
+    placeRoller({p.x, p.y + 20, p.z});
+    steps(2);
+    EXPECT_FALSE(roller().underRollerEffect->isPlaying());
+}
+
 // ---- blood overlay ----
 
 struct BloodCase {
