@@ -20,9 +20,12 @@ namespace dr::app {
 namespace {
 constexpr float kLaneZ[3] = {-4.5f, 0.0f, 4.5f};
 constexpr float kLookAhead = 140;       // units of road the autopilot reads ahead
-constexpr float kDangerAhead = 70;      // obstacles closer than this decide the lane
+constexpr float kDangerAhead = 90;      // obstacles closer than this decide the lane
+constexpr float kHazardReach = 3.4f;    // half the drum's width plus half an obstacle's, and a margin
+constexpr float kBeside = 6;            // obstacles this far behind the drum's centre still block a lane
 constexpr double kMenuPressGap = 0.4;   // seconds between two menu presses, like a person
 constexpr double kFireGap = 0.12;       // manual fire taps
+constexpr double kLaneGap = 0.12;       // a lane request has been acted on by then
 constexpr int kSwipeFinger = 7;
 
 int laneOf(float z) {
@@ -56,6 +59,9 @@ void Autopilot::releaseHeldInputs(Engine& e) {
     if (!pulsedButton.empty()) e.input.setButton(pulsedButton, false);
     pulsedButton.clear();
     pulseButtonFrames = 0;
+    if (!laneButton.empty()) e.input.setButton(laneButton, false);
+    laneButton.clear();
+    laneButtonFrames = 0;
 }
 
 void Autopilot::think(Engine& e) {
@@ -81,6 +87,10 @@ void Autopilot::think(Engine& e) {
     if (pulseButtonFrames > 0 && --pulseButtonFrames == 0) {
         e.input.setButton(pulsedButton, false);
         pulsedButton.clear();
+    }
+    if (laneButtonFrames > 0 && --laneButtonFrames == 0) {
+        e.input.setButton(laneButton, false);
+        laneButton.clear();
     }
 
     const std::string& scene = e.activeSceneName();
@@ -163,7 +173,16 @@ int Autopilot::chooseLane(Engine& e, float rollerX, int currentLane) {
         if (!o.activeInHierarchy()) continue;
         Vec3 p = o.transform.position();
         float ahead = p.x - rollerX;
-        if (ahead < 2 || ahead > kLookAhead) continue;
+        // Hazards beside the drum still matter: a lane change sweeps into them.
+        if (ahead < -kBeside || ahead > kLookAhead) continue;
+        if (o.getComponent<Obsticals>() || o.getComponent<RollingBomb>()) {
+            // A hazard blocks every lane its width reaches into (shoved ones sit between lanes).
+            for (int l = 0; l < 3; ++l)
+                if (std::fabs(p.z - kLaneZ[l]) < kHazardReach)
+                    danger[std::size_t(l)] = std::min(danger[std::size_t(l)], std::max(ahead, 0.0f));
+            continue;
+        }
+        if (ahead < 2) continue;
         int lane = laneOf(p.z);
         if (std::fabs(p.z - kLaneZ[lane]) > 2.5f) continue;
         float near = 1.0f - ahead / kLookAhead;  // closer things weigh more
@@ -174,8 +193,6 @@ int Autopilot::chooseLane(Engine& e, float rollerX, int currentLane) {
         } else if (auto* pu = o.getComponent<PowerUp>()) {
             float want = pu->powerUpType == "Health" ? 4.0f * (1.0f - healthShare) + 1.0f : 2.0f;
             score[std::size_t(lane)] += want * near;
-        } else if (o.getComponent<Obsticals>() || o.getComponent<RollingBomb>()) {
-            danger[std::size_t(lane)] = std::min(danger[std::size_t(lane)], ahead);
         } else if (o.getComponent<Crates>()) {
             score[std::size_t(lane)] += 0.3f * near;
         }
@@ -184,7 +201,11 @@ int Autopilot::chooseLane(Engine& e, float rollerX, int currentLane) {
     float bestValue = -1e9f;
     for (int lane = 0; lane < 3; ++lane) {
         float v = score[std::size_t(lane)];
-        if (danger[std::size_t(lane)] < kDangerAhead) v -= 100.0f * (1.0f - danger[std::size_t(lane)] / kDangerAhead) + 50;
+        // Reaching a far lane passes through the middle one: its hazards count too.
+        float path = danger[std::size_t(lane)];
+        for (int l = std::min(lane, currentLane); l <= std::max(lane, currentLane); ++l)
+            if (l != currentLane) path = std::min(path, danger[std::size_t(l)]);
+        if (path < kDangerAhead) v -= 100.0f * (1.0f - path / kDangerAhead) + 50;
         v -= 0.4f * float(std::abs(lane - currentLane));  // a lane change is not free
         if (lane == currentLane) v += 0.2f;
         if (v > bestValue) {
@@ -204,10 +225,9 @@ void Autopilot::requestLane(Engine& e, int direction, bool swipes) {
         e.input.touchDown(kSwipeFinger, Vec2{e.input.screenWidth() * 0.5f, e.input.screenHeight() * 0.4f});
         swipeStage = 1;
     } else {
-        if (!pulsedButton.empty()) return;
-        pulsedButton = direction > 0 ? "LeftMove" : "RightMove";
-        e.input.setButton(pulsedButton, true);
-        pulseButtonFrames = 2;
+        laneButton = direction > 0 ? "LeftMove" : "RightMove";
+        e.input.setButton(laneButton, true);
+        laneButtonFrames = 2;
     }
 }
 
@@ -216,9 +236,14 @@ void Autopilot::drive(Engine& e) {
     if (!roller) return;
     Vec3 p = roller->transform().position();
     int lane = laneOf(p.z);
-    if (!roller->isMoving && swipeStage == 0 && pulsedButton.empty()) {
+    // One lane at a time: the next request waits until the last one has been acted on.
+    const double nowReal = e.time.realtimeSinceStartup();
+    if (!roller->isMoving && swipeStage == 0 && laneButton.empty() && nowReal - laneRequestAt > kLaneGap) {
         int want = chooseLane(e, p.x, lane);
-        if (want != lane) requestLane(e, want > lane ? +1 : -1, roller->isSwapControl);
+        if (want != lane) {
+            laneRequestAt = nowReal;
+            requestLane(e, want > lane ? +1 : -1, roller->isSwapControl);
+        }
     }
 
     // Boost while there is storage and the road ahead in this lane is clear.

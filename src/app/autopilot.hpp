@@ -44,7 +44,10 @@ private:
     int swipeStage = 0;        // 0 idle; 1 finger down; 2 moved; 3 lifted
     int swipeDirection = 0;
     int pulseButtonFrames = 0;  // a lane or fire button held for one frame
-    std::string pulsedButton;
+    std::string pulsedButton;   // the fire button's tap
+    int laneButtonFrames = 0;   // a lane button held for two frames
+    std::string laneButton;
+    double laneRequestAt = -10;
     bool boostHeld = false;
     long laneMoves = 0;
     int lastLoad = -1;

@@ -7,6 +7,7 @@
 #include "platform/engine.hpp"
 #include "platform/headless/headless_backend.hpp"
 
+#include <algorithm>
 #include <memory>
 
 namespace dr::app {
@@ -33,7 +34,7 @@ std::optional<RunSummary> playOneRun(Engine& e, HeadlessBackend& backend, RunObs
             ended = "time limit";
             return false;
         }
-        if (!observer.runStarted() && en.time.realtimeSinceStartup() - startReal > kNoRunAfter) {
+        if (!observer.runStarted() && en.time.realtimeSinceStartup() - std::max(startReal, observer.lastLoadAt()) > kNoRunAfter) {
             ended = "no run";
             return false;
         }

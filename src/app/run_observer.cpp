@@ -67,6 +67,7 @@ void RunObserver::update(Engine& e) {
     if (e.sceneLoads() != loadsSeen) {
         // A scene load (a restart reloads the same scene): a fresh tally.
         loadsSeen = e.sceneLoads();
+        loadAt = e.time.realtimeSinceStartup();
         scene = e.activeSceneName();
         waitingForLoad = false;
         auto keepTiles = tiles;

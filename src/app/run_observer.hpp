@@ -22,6 +22,7 @@ struct RunSummary {
     std::string ended;                    // dead, time limit, quit, no run
     long frames = 0;
     int loadsSeen = -1;
+    double loadAt = 0;
     bool waitingForLoad = false;
 };
 
@@ -34,6 +35,7 @@ public:
     void update(Engine& e);
 
     bool runStarted() const { return started; }
+    double lastLoadAt() const { return loadAt; }  // real time of the last scene load seen
     bool dead() const { return deathAt >= 0; }
     // The death screen's credit is done (or long enough has passed for it).
     bool creditFinished(Engine& e) const;
@@ -57,6 +59,7 @@ private:
     int lastKills = 0;
     long frames = 0;
     int loadsSeen = -1;
+    double loadAt = 0;
     bool waitingForLoad = false;
 };
 

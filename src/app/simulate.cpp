@@ -88,7 +88,7 @@ int runSimulation(const Options& options, std::ostream& out, std::ostream& err) 
             printSummary(*s, out, true);
             out << "}\n";
         }
-        if (s->ended == "no run" || e.quitting()) break;
+        if (e.quitting()) break;
         // Leave the death screen: the autopilot restarts or goes shopping.
         observer.reset();
         if (s->ended == "time limit" && run + 1 < o.runs) {
