@@ -1,5 +1,7 @@
 #pragma once
 // The command line of `drumroll`.
+#include "menus/app_settings.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -26,8 +28,8 @@ struct Options {
     int frames = 0;
     std::string script;                  // scripted input file
     std::string scene;                   // first scene, when not the main menu
-    std::string adGameId = "4081531";    // the ad service's game identifier
-    std::string storePackage = "com.drumroll.zombieroller";
+    std::string adGameId = app_settings::kDefaultAdGameId;  // the ad service's game identifier
+    std::string storePackage = app_settings::kDefaultStorePackage;
     // `drumroll simulate ...`
     bool simulate = false;
     int runs = 1;

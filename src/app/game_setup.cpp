@@ -11,8 +11,8 @@ void configureEngine(Engine& e, const Options& o) {
     std::uint64_t seed = o.seed ? *o.seed
                                 : std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
     e.random.setSeed(seed);
-    e.setSetting("adGameId", o.adGameId);
-    e.setSetting("storePackage", o.storePackage);
+    e.setSetting(app_settings::kAdGameIdKey, o.adGameId);
+    e.setSetting(app_settings::kStorePackageKey, o.storePackage);
     e.setBuildList(gameBuildList());
 }
 
