@@ -105,17 +105,24 @@ TerrainData::Cell TerrainData::cellAt(float localX, float localZ) const {
 }
 
 float TerrainData::interpolatedHeight(float localX, float localZ) const {
-    const Cell k = cellAt(localX, localZ);
-    if (!k.upper()) return k.h00 + k.fu * (k.h10 - k.h00) + k.fv * (k.h01 - k.h00);
-    return k.h11 + (1 - k.fu) * (k.h01 - k.h11) + (1 - k.fv) * (k.h10 - k.h11);
+    Vec3 unused;
+    return interpolatedHeight(localX, localZ, unused);
 }
 
 Vec3 TerrainData::interpolatedNormal(float localX, float localZ) const {
+    Vec3 n;
+    interpolatedHeight(localX, localZ, n);
+    return n;
+}
+
+float TerrainData::interpolatedHeight(float localX, float localZ, Vec3& normal) const {
     const Cell k = cellAt(localX, localZ);
     const float dx = terrainSize.x / float(resolution - 1), dz = terrainSize.z / float(resolution - 1);
     const float slopeX = k.upper() ? k.h11 - k.h01 : k.h10 - k.h00;
     const float slopeZ = k.upper() ? k.h11 - k.h10 : k.h01 - k.h00;
-    return glm::normalize(Vec3{-slopeX / dx, 1, -slopeZ / dz});
+    normal = glm::normalize(Vec3{-slopeX / dx, 1, -slopeZ / dz});
+    if (!k.upper()) return k.h00 + k.fu * (k.h10 - k.h00) + k.fv * (k.h01 - k.h00);
+    return k.h11 + (1 - k.fu) * (k.h01 - k.h11) + (1 - k.fv) * (k.h10 - k.h11);
 }
 
 void TerrainData::setAlphamapResolution(int width, int height) {

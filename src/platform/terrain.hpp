@@ -39,6 +39,8 @@ public:
     float interpolatedHeight(float localX, float localZ) const;
     // Upward unit normal of the surface there (each grid cell is two flat triangles).
     Vec3 interpolatedNormal(float localX, float localZ) const;
+    // Both at once: the height, with the normal written to `normal`.
+    float interpolatedHeight(float localX, float localZ, Vec3& normal) const;
 
     int alphamapWidth() const { return alphaW; }
     int alphamapHeight() const { return alphaH; }

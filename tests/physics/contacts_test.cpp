@@ -136,13 +136,16 @@ TEST(Contacts, HandlersThatDestroyOrSwitchOffDuringDispatchStopLaterEvents) {
         if (hook == "trigger-enter" && other.gameObject().name == "Glider") e.destroy(other.gameObject());
     };
     auto& g = glider(e, "Glider", {-2, 0, 0}, 10);
-    auto& gLog = g.addComponent<ContactLog>();
+    std::vector<std::string> heardByGlider;  // outlives the glider
+    g.addComponent<ContactLog>().onEvent = [&](const std::string& hook, dr::Collider& c) {
+        heardByGlider.push_back(hook + " " + c.gameObject().name);
+    };
     steps(e, 30);
     EXPECT_EQ(coinLog.phases("Glider"), (Phases{"trigger-enter Glider", "trigger-exit Glider"}));
     EXPECT_EQ(mineLog.phases("Glider"), (Phases{"trigger-enter Glider", "trigger-exit Glider"}));
     // The coin was off before the glider's turn came: the glider never hears of it. It hears
     // the mine (marked for removal, it is still alive in that step) and nothing after.
-    EXPECT_EQ(gLog.phases(), (Phases{"trigger-enter Mine"}));
+    EXPECT_EQ(heardByGlider, (Phases{"trigger-enter Mine"}));
 }
 
 TEST(Contacts, ATriggerMovedByCodeSeesTerrainAndLeavesItBehind) {
@@ -203,4 +206,35 @@ TEST(Contacts, KinematicAndStaticSolidsDoNotCollideWithEachOther) {
         {0.5f, 0, 0});
     steps(e, 5);
     EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(Contacts, AnEngineShuttingDownCallsNoHandlers) {
+    int calls = 0;
+    {
+        dr::Engine e;
+        auto& zone = staticBox(e, "Zone", {0, 0, 0}, {4, 4, 4}, true);
+        zone.addComponent<ContactLog>().onEvent = [&](const std::string&, dr::Collider&) { ++calls; };
+        ball(e, "Ball", {0, 0, 0}).getComponent<dr::Rigidbody>()->useGravity = false;
+        steps(e, 1);
+        ASSERT_EQ(calls, 1);
+    }
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Contacts, CollidersOnChildObjectsFollowTheirParent) {
+    dr::Engine e;
+    auto& carrier = e.spawn("Carrier", {}, {0, 0, 0});
+    auto& volume = staticBox(e, "Volume", {0, 0, 0}, {1, 1, 1}, true);
+    volume.transform.setParent(&carrier.transform);
+    volume.transform.localPosition = {0, 0, 2};
+    auto& log = volume.addComponent<ContactLog>();
+    staticBox(e, "Post", {20, 0, 2}, {1, 4, 1});
+    steps(e, 2);
+    EXPECT_TRUE(log.lines.empty());
+    carrier.transform.setPosition({20, 0, 0});  // the child is now at (20, 0, 2)
+    steps(e, 1);
+    EXPECT_EQ(log.phases(), (std::vector<std::string>{"trigger-enter Post"}));
+    carrier.transform.setRotation(dr::eulerDegrees(0, 180, 0));  // swings the child to z = -2
+    steps(e, 1);
+    EXPECT_EQ(log.phases().back(), "trigger-exit Post");
 }

@@ -248,7 +248,10 @@ void BulletWorld::removeCollider(Collider& c) {
     c.handle = nullptr;
     if (!s) return;
     BodyEntry& e = *s->entry;
-    exitsForRemovedSlot(*s);
+    // An object being destroyed (or unloaded with its scene) is marked; an engine shutting
+    // down removes everything unmarked and calls no handlers back.
+    if (c.gameObject().isMarkedForDestroy()) exitsForRemovedSlot(*s);
+    dropPairsOf(*s);
     if (s->object && s->inWorld) world->removeCollisionObject(s->object.get());
     s->inWorld = false;
     if (s->childIndex >= 0) {
@@ -745,6 +748,9 @@ void BulletWorld::sweepMovedColliders() {
                 pc.a = &s;
                 pc.b = other;
                 if (sortsBefore(other, &s)) std::swap(pc.a, pc.b);
+                // Only what it met on the way counts; what it touched before the move is
+                // judged by where it ends up.
+                if (std::binary_search(previous.begin(), previous.end(), pc, pairLess)) continue;
                 swept.push_back(pc);
             }
         }
@@ -838,10 +844,11 @@ bool BulletWorld::triggerTouchesTerrain(const ColliderSlot& trigger, const Colli
     return false;
 }
 
-void BulletWorld::addPoint(ColliderSlot* s0, ColliderSlot* s1, const btManifoldPoint& p) {
+void BulletWorld::addPoint(ColliderSlot* s0, ColliderSlot* s1, const btManifoldPoint& p, bool keepPoint) {
     PointRecord r;
     r.a = s0;
     r.b = s1;
+    r.keep = keepPoint;
     // Bullet's normal points from body 1 towards body 0.
     Vec3 n = fromBt(p.m_normalWorldOnB);
     if (sortsBefore(s1, s0)) {
@@ -891,7 +898,7 @@ void BulletWorld::gatherContacts() {
                 if (!s0 || !s1 || s0->entry == s1->entry) continue;
                 const bool trigger = s0->trigger() || s1->trigger();
                 if (p.getDistance() > (trigger ? kTriggerTouch : kSolidTouch)) continue;
-                addPoint(s0, s1, p);
+                addPoint(s0, s1, p, !trigger);
             }
             // Group the manifold's points by collider pair (a compound shares one manifold).
             for (std::size_t k = 0; k < manifoldPoints.size(); ++k) {
@@ -903,7 +910,7 @@ void BulletWorld::gatherContacts() {
                 pc.firstPoint = int(points.size());
                 for (std::size_t j = k; j < manifoldPoints.size(); ++j)
                     if (manifoldPoints[j].a == pc.a && manifoldPoints[j].b == pc.b) {
-                        points.push_back(manifoldPoints[j].point);
+                        if (manifoldPoints[j].keep) points.push_back(manifoldPoints[j].point);
                         manifoldPoints[j].a = nullptr;
                     }
                 pc.pointCount = int(points.size()) - pc.firstPoint;
@@ -965,6 +972,11 @@ void BulletWorld::exitsForRemovedSlot(ColliderSlot& s) {
         const ColliderSlot* other = otherIsA ? p.a : p.b;
         if (other->collider && !other->entry->object->isMarkedForDestroy()) deliver(EventKind::Exit, p, otherIsA);
     }
+}
+
+void BulletWorld::dropPairsOf(ColliderSlot& s) {
+    for (PairContact& p : previous)
+        if (p.a == &s || p.b == &s) p.ended = true;
     // The pairs must be gone before the slot is freed; during a dispatch the events still
     // point into the list, so it is compacted when the dispatch ends.
     if (!dispatching)

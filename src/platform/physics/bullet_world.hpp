@@ -131,6 +131,7 @@ struct PointRecord {
     ColliderSlot* a = nullptr;
     ColliderSlot* b = nullptr;
     ContactPoint point;
+    bool keep = true;  // trigger pairs need no points
 };
 
 class BulletWorld final : public PhysicsWorld {
@@ -181,11 +182,12 @@ private:
     void sweepMovedColliders();
     void writeBack();
     void gatherContacts();
-    void addPoint(ColliderSlot* s0, ColliderSlot* s1, const btManifoldPoint& p);
+    void addPoint(ColliderSlot* s0, ColliderSlot* s1, const btManifoldPoint& p, bool keepPoint);
     void diffContacts();
 
     void deliver(EventKind kind, PairContact& pair, bool toA);
     void exitsForRemovedSlot(ColliderSlot& s);
+    void dropPairsOf(ColliderSlot& s);
 
     ColliderSlot* resolve(const btCollisionObject* o, int childIndex) const;
     bool triggerTouchesTerrain(const ColliderSlot& trigger, const ColliderSlot& terrain) const;

@@ -66,9 +66,18 @@ void lowestPoints(const btCollisionShape& shape, const btTransform& t, const btV
         break;
     }
     case BOX_SHAPE_PROXYTYPE: {
+        // The four corners lowest along -n: a face, an edge or a corner down.
         const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
-        for (int i = 0; i < 8; ++i)
-            out.add(t(btVector3(i & 1 ? h.x() : -h.x(), i & 2 ? h.y() : -h.y(), i & 4 ? h.z() : -h.z())));
+        btVector3 corners[8];
+        btScalar height[8];
+        int order[8];
+        for (int i = 0; i < 8; ++i) {
+            corners[i] = t(btVector3(i & 1 ? h.x() : -h.x(), i & 2 ? h.y() : -h.y(), i & 4 ? h.z() : -h.z()));
+            height[i] = corners[i].dot(n);
+            order[i] = i;
+        }
+        std::partial_sort(order, order + 4, order + 8, [&](int a, int b) { return height[a] < height[b]; });
+        for (int i = 0; i < 4; ++i) out.add(corners[order[i]]);
         break;
     }
     default:
@@ -105,8 +114,8 @@ public:
             const Vec3 p = fromBt(points.p[i]);
             const Vec3 local = p - base;
             if (local.x < 0 || local.z < 0 || local.x > size.x || local.z > size.z) continue;  // off this tile
-            const Vec3 n = data.interpolatedNormal(local.x, local.z);
-            const float gap = (local.y - data.interpolatedHeight(local.x, local.z)) * n.y;
+            Vec3 n;
+            const float gap = (local.y - data.interpolatedHeight(local.x, local.z, n)) * n.y;
             if (!manifold) {
                 if (gap > gContactBreakingThreshold) continue;
                 manifold = m_dispatcher->getNewManifold(w0->getCollisionObject(), w1->getCollisionObject());
