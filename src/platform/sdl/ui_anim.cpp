@@ -164,9 +164,10 @@ UiLook lookOf(const Animator& a, double now, double since) {
         if (style == "gain" && P.valid("DamageTrigger")) {
             double t = now - P.at("DamageTrigger");
             if (t < 0.45) {
-                float fade = 1 - float(t / 0.45);
+                // Holds its red at first, so it reads as red even over a green bar.
+                float fade = 1 - float(t / 0.45) * float(t / 0.45);
                 l.offset.x += 10 * std::sin(float(t) * 60) * fade;
-                l.flash = {1.0f, 0.1f, 0.08f, 0.75f * fade};
+                l.flash = {1.0f, 0.1f, 0.08f, 0.8f * fade};
             }
         }
     } else if (style == "bob") {
