@@ -165,7 +165,7 @@ void buildPauseMenu(dr::Engine& e, UIManager& m) {
     dr::Canvas& layer = ui::canvas(e, "PauseCanvas", kPauseOrder, false);
     m.pauseCanvas = &layer;
     ui::panel(e, "PauseShade", layer.gameObject(), {ui::kCentre, {0, 0}, {4000, 3000}}, dr::Color{0, 0, 0, 0.5f});
-    dr::Image& menu = ui::panel(e, "PauseMenu", layer.gameObject(), {ui::kCentre, {0, 0}, {720, 820}});
+    dr::Image& menu = ui::panel(e, "PauseMenu", layer.gameObject(), {ui::kCentre, {0, 0}, {720, 780}});
     m.PauseMenuAnimator = &ui::animator(menu.gameObject(), "pause");
     ui::label(e, "PauseTitle", menu.gameObject(), {ui::kTop, {0, -80}, {600, 90}}, "PAUSED", 72).bold = true;
     struct Entry {
@@ -192,7 +192,7 @@ void buildPauseMenu(dr::Engine& e, UIManager& m) {
 void buildDeathScreen(dr::Engine& e, UIManager& m) {
     dr::Canvas& layer = ui::canvas(e, "DeadScreenCanvas", kDeathOrder, false);
     m.deadScreenCanvas = &layer;
-    dr::Image& screen = ui::panel(e, "DeadScreen", layer.gameObject(), {ui::kCentre, {0, 0}, {1100, 900}});
+    dr::Image& screen = ui::panel(e, "DeadScreen", layer.gameObject(), {ui::kCentre, {0, -40}, {1100, 860}});
     dr::GameObject& s = screen.gameObject();
     m.deadScreenAnimator = &ui::animator(s, "death");
     dr::Text& title = ui::label(e, "DeadScreenTitle", s, {ui::kTop, {0, -90}, {1000, 110}}, "GAME OVER", 88, ui::kBlood);
