@@ -20,7 +20,8 @@ protected:
         roller().forwardForce = 0;
         steps(5);
     }
-    // A zombie stand-in: tagged "Enemy", a box collider whose centre is 1 above its feet.
+    // A zombie stand-in as the zombie templates make them: tagged "Enemy", a dynamic body
+    // held up without gravity, a box collider whose centre is 1 above its feet.
     dr::GameObject& zombie(float ahead, float z = 0) {
         const dr::Vec3 r = rollerPosition();
         return engine->spawn(
@@ -28,7 +29,8 @@ protected:
             [](dr::GameObject& o) {
                 o.tag = "Enemy";
                 auto& rb = o.addComponent<dr::Rigidbody>();
-                rb.isKinematic = true;
+                rb.useGravity = false;
+                rb.constraints.freezeRotationX = rb.constraints.freezeRotationY = rb.constraints.freezeRotationZ = true;
                 auto& box = o.addComponent<dr::BoxCollider>();
                 box.size = {1, 2, 1};
                 box.center = {0, 1, 0};
