@@ -31,7 +31,7 @@ TEST(Contacts, ABodyPassingThroughATriggerEntersStaysAndExitsOnBothSides) {
     EXPECT_NEAR(zoneLog.count("trigger-stay Glider"), 24, 2);
 }
 
-TEST(Contacts, ABodyThatStopsInsideATriggerStaysThereEvenAsleep) {
+TEST(Contacts, ABodyAtRestInsideATriggerStaysQuietlyUntilItMovesAgain) {
     dr::Engine e;
     auto& zone = staticBox(e, "Zone", {0, 0, 0}, {2, 2, 2}, true);
     auto& zoneLog = zone.addComponent<ContactLog>();
@@ -40,7 +40,15 @@ TEST(Contacts, ABodyThatStopsInsideATriggerStaysThereEvenAsleep) {
     g.getComponent<dr::Rigidbody>()->setVelocity({0, 0, 0});
     steps(e, 300);  // long enough for the body to fall asleep
     EXPECT_EQ(zoneLog.phases(), (Phases{"trigger-enter Glider", "trigger-stay Glider"}));
-    EXPECT_EQ(zoneLog.lines.back(), "trigger-stay Glider");
+    // Asleep, it is still inside (no exit) but sends no stays, like a sleeping body anywhere.
+    const std::size_t quiet = zoneLog.lines.size();
+    steps(e, 20);
+    EXPECT_EQ(zoneLog.lines.size(), quiet);
+    // Woken, it stays on without entering again, and leaves.
+    g.getComponent<dr::Rigidbody>()->setVelocity({5, 0, 0});
+    steps(e, 40);
+    EXPECT_EQ(zoneLog.phases(), (Phases{"trigger-enter Glider", "trigger-stay Glider", "trigger-exit Glider"}));
+    EXPECT_GT(zoneLog.lines.size(), quiet + 2);
 }
 
 TEST(Contacts, SolidContactsEnterStayAndExitWithPointsAndImpactVelocity) {

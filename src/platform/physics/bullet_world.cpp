@@ -80,6 +80,10 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// The solid colliders of an object with a Rigidbody are that body's shape, never objects
+// of their own, whether they are on or off.
+bool partOfBody(const BodyEntry& e, const ColliderSlot& s) { return e.rb && !s.trigger() && !s.terrain(); }
+
 bool sortsBefore(const ColliderSlot* a, const ColliderSlot* b) {
     if (a->serial != b->serial) return a->serial < b->serial;
     return a->id < b->id;
@@ -306,6 +310,7 @@ void BulletWorld::takeOut(BodyEntry& e) {
 }
 
 void BulletWorld::wakeSlot(ColliderSlot& s) {
+    s.movedStep = stepCount;
     if (!s.object || s.object->getActivationState() == ACTIVE_TAG) return;
     s.object->setActivationState(ACTIVE_TAG);
     wokenSlots.push_back(&s);
@@ -445,7 +450,7 @@ void BulletWorld::rebuild(BodyEntry& e) {
     if (e.rb) buildBody(e, keepVelocity, keepSpin);
 
     for (auto& s : e.slots) {
-        if (s->childIndex >= 0 || !s->shape) continue;
+        if (partOfBody(e, *s) || !s->shape) continue;
         auto o = std::make_unique<btCollisionObject>();
         o->setCollisionShape(s->shape.get());
         o->setUserPointer(s.get());
@@ -466,7 +471,7 @@ void BulletWorld::buildBody(BodyEntry& e, Vec3 keepVelocity, Vec3 keepSpin) {
     Rigidbody& rb = *e.rb;
     std::vector<ColliderSlot*> solids;
     for (auto& s : e.slots)
-        if (!s->trigger() && !s->terrain() && s->shape && s->wantEnabled) solids.push_back(s.get());
+        if (partOfBody(e, *s) && s->shape && s->wantEnabled) solids.push_back(s.get());
     // A kinematic body with nothing solid only carries its triggers.
     if (rb.isKinematic && solids.empty()) return;
 
@@ -604,6 +609,7 @@ btRigidBody* BulletWorld::bodyOf(Rigidbody& rb) {
 
 void BulletWorld::step(float dt) {
     lastDt = dt;
+    ++stepCount;
     flushDirty();
     for (std::size_t i = 0; i < terrainSlots.size(); ++i) checkTerrain(*terrainSlots[i]);
     syncFromTransforms(dt);
@@ -684,8 +690,8 @@ void BulletWorld::syncFromTransforms(float dt) {
             const bool enabled = s->collider->enabled;
             if (enabled == s->wantEnabled) continue;
             s->wantEnabled = enabled;
-            if (s->childIndex >= 0 || (e.rb && !s->object && !s->trigger())) {
-                needRebuild = true;  // a body's solid shape changes
+            if (partOfBody(e, *s)) {
+                needRebuild = true;  // the body's shape changes
             } else if (s->object) {
                 if (!enabled && s->inWorld) {
                     world->removeCollisionObject(s->object.get());
@@ -812,6 +818,11 @@ ColliderSlot* BulletWorld::resolve(const btCollisionObject* o, int childIndex) c
     return first;
 }
 
+bool BulletWorld::awake(const btCollisionObject* o) const {
+    if (const ColliderSlot* s = slotOf(o)) return s->movedStep == stepCount;
+    return o->isActive();
+}
+
 bool BulletWorld::triggerTouchesTerrain(const ColliderSlot& trigger, const ColliderSlot& terrain) const {
     if (!terrain.terrainData || !trigger.object) return false;
     btVector3 mn, mx;
@@ -876,6 +887,7 @@ void BulletWorld::gatherContacts() {
             if (sa->collider && sb->collider && triggerTouchesTerrain(aIsTrigger ? *sa : *sb, aIsTrigger ? *sb : *sa)) {
                 PairContact pc;
                 pc.trigger = true;
+                pc.awake = awake(oa) || awake(ob);
                 pc.a = sa;
                 pc.b = sb;
                 if (sortsBefore(sb, sa)) std::swap(pc.a, pc.b);
@@ -890,6 +902,7 @@ void BulletWorld::gatherContacts() {
             const btPersistentManifold* man = manifoldScratch[m];
             const int n = man->getNumContacts();
             if (n == 0) continue;
+            const bool moving = awake(man->getBody0()) || awake(man->getBody1());
             manifoldPoints.clear();
             for (int k = 0; k < n; ++k) {
                 const btManifoldPoint& p = man->getContactPoint(k);
@@ -898,7 +911,7 @@ void BulletWorld::gatherContacts() {
                 if (!s0 || !s1 || s0->entry == s1->entry) continue;
                 const bool trigger = s0->trigger() || s1->trigger();
                 if (p.getDistance() > (trigger ? kTriggerTouch : kSolidTouch)) continue;
-                addPoint(s0, s1, p, !trigger);
+                addPoint(s0, s1, p, !trigger && moving);
             }
             // Group the manifold's points by collider pair (a compound shares one manifold).
             for (std::size_t k = 0; k < manifoldPoints.size(); ++k) {
@@ -907,6 +920,7 @@ void BulletWorld::gatherContacts() {
                 pc.a = manifoldPoints[k].a;
                 pc.b = manifoldPoints[k].b;
                 pc.trigger = pc.a->trigger() || pc.b->trigger();
+                pc.awake = moving;
                 pc.firstPoint = int(points.size());
                 for (std::size_t j = k; j < manifoldPoints.size(); ++j)
                     if (manifoldPoints[j].a == pc.a && manifoldPoints[j].b == pc.b) {
@@ -945,7 +959,7 @@ void BulletWorld::diffContacts() {
                 PairContact& c = current[j];
                 c.heardA = previous[i].heardA;
                 c.heardB = previous[i].heardB;
-                if (c.trigger == triggers && !previous[i].ended) events.push_back({EventKind::Stay, j, {}});
+                if (c.trigger == triggers && !previous[i].ended && c.awake) events.push_back({EventKind::Stay, j, {}});
                 ++i;
                 ++j;
             }

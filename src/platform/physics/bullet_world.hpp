@@ -52,6 +52,7 @@ struct ColliderSlot {
     int childIndex = -1;  // in the body's compound; 0 when the shape is the body's shape
     bool inWorld = false;
     bool wantEnabled = false;
+    unsigned movedStep = 0;  // the last step in which it moved or came in
     // A pose change by code or a fast body since the last step: swept for trigger contacts.
     bool sweep = false;
     btTransform sweepFrom = btTransform::getIdentity();
@@ -113,6 +114,9 @@ struct PairContact {
     // other was switched off during the same dispatch hears neither.
     bool heardA = false, heardB = false;
     bool ended = false;  // its collider went away during a dispatch
+    // Something on either side moved this step; resting pairs (both asleep or static) go
+    // on touching without stay events, as in common engines.
+    bool awake = true;
     int firstPoint = 0, pointCount = 0;  // in BulletWorld::points, as seen from `a`
 };
 
@@ -191,6 +195,7 @@ private:
 
     ColliderSlot* resolve(const btCollisionObject* o, int childIndex) const;
     bool triggerTouchesTerrain(const ColliderSlot& trigger, const ColliderSlot& terrain) const;
+    bool awake(const btCollisionObject* o) const;
 
     Engine& engine;
     Vec3 gravityValue{0, -9.81f, 0};
@@ -207,6 +212,7 @@ private:
     std::vector<ColliderSlot*> terrainSlots;
     std::uint64_t nextSlotId = 1;
     float lastDt = 0.02f;
+    unsigned stepCount = 1;
 
     // Contacts of the last step and the step before, sorted; events waiting for dispatch.
     std::vector<PairContact> current, previous;
