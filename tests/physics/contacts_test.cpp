@@ -246,3 +246,20 @@ TEST(Contacts, CollidersOnChildObjectsFollowTheirParent) {
     steps(e, 1);
     EXPECT_EQ(log.phases().back(), "trigger-exit Post");
 }
+
+TEST(Contacts, AColliderRemovedBetweenStepAndDispatchIsNotReported) {
+    dr::Engine e;
+    auto& zone = staticBox(e, "Zone", {0, 0, 0}, {4, 4, 4}, true);
+    auto& log = zone.addComponent<ContactLog>();
+    auto& b = ball(e, "Ball", {0, 0, 0});
+    b.getComponent<dr::Rigidbody>()->useGravity = false;
+    steps(e, 2);
+    ASSERT_EQ(log.lines.back(), "trigger-stay Ball");
+    e.physics().step(0.02f);
+    e.physics().removeCollider(*b.getComponent<dr::Collider>());
+    e.physics().dispatchContacts();
+    e.physics().step(0.02f);
+    e.physics().dispatchContacts();
+    EXPECT_EQ(log.phases(), (Phases{"trigger-enter Ball", "trigger-stay Ball"}));
+    EXPECT_EQ(log.count("trigger-stay Ball"), 1);
+}

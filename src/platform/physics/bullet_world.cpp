@@ -610,6 +610,9 @@ btRigidBody* BulletWorld::bodyOf(Rigidbody& rb) {
 void BulletWorld::step(float dt) {
     lastDt = dt;
     ++stepCount;
+    // Events of the last step never dispatched are dropped with their ended pairs.
+    events.clear();
+    compactPairs();
     flushDirty();
     for (std::size_t i = 0; i < terrainSlots.size(); ++i) checkTerrain(*terrainSlots[i]);
     syncFromTransforms(dt);
@@ -982,6 +985,7 @@ void BulletWorld::exitsForRemovedSlot(ColliderSlot& s) {
     for (std::size_t i : ended) {
         PairContact p = previous[i];
         p.pointCount = 0;
+        p.ended = false;  // this copy carries the exit
         const bool otherIsA = p.b == &s;
         const ColliderSlot* other = otherIsA ? p.a : p.b;
         if (other->collider && !other->entry->object->isMarkedForDestroy()) deliver(EventKind::Exit, p, otherIsA);
@@ -991,14 +995,19 @@ void BulletWorld::exitsForRemovedSlot(ColliderSlot& s) {
 void BulletWorld::dropPairsOf(ColliderSlot& s) {
     for (PairContact& p : previous)
         if (p.a == &s || p.b == &s) p.ended = true;
-    // The pairs must be gone before the slot is freed; during a dispatch the events still
-    // point into the list, so it is compacted when the dispatch ends.
-    if (!dispatching)
-        previous.erase(std::remove_if(previous.begin(), previous.end(), [](const PairContact& p) { return p.ended; }),
-                       previous.end());
+    for (ContactEvent& ev : events)
+        if (ev.kind == EventKind::Exit && (ev.pair.a == &s || ev.pair.b == &s)) ev.pair.ended = true;
+    // Pending events point into the list by index: it is compacted once they are delivered.
+    if (!dispatching && events.empty()) compactPairs();
+}
+
+void BulletWorld::compactPairs() {
+    previous.erase(std::remove_if(previous.begin(), previous.end(), [](const PairContact& p) { return p.ended; }),
+                   previous.end());
 }
 
 void BulletWorld::deliver(EventKind kind, PairContact& pair, bool toA) {
+    if (pair.ended) return;  // a collider of it was removed since the step
     ColliderSlot* self = toA ? pair.a : pair.b;
     ColliderSlot* other = toA ? pair.b : pair.a;
     bool& heard = toA ? pair.heardA : pair.heardB;
@@ -1011,7 +1020,7 @@ void BulletWorld::deliver(EventKind kind, PairContact& pair, bool toA) {
         heard = false;
     } else {
         // Something earlier in this dispatch switched a side off: its exit comes next step.
-        if (pair.ended || !oe.life->alive || !oe.object->activeInHierarchy()) return;
+        if (!oe.life->alive || !oe.object->activeInHierarchy()) return;
         if (!self->collider->enabled || !other->collider->enabled) return;
         if (!heard) kind = EventKind::Enter;
         heard = true;
@@ -1065,8 +1074,7 @@ void BulletWorld::dispatchContacts() {
     }
     dispatching = false;
     events.clear();
-    previous.erase(std::remove_if(previous.begin(), previous.end(), [](const PairContact& p) { return p.ended; }),
-                   previous.end());
+    compactPairs();
     retiredSlots.clear();
     retiredEntries.clear();
 }

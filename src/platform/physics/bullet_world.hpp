@@ -192,6 +192,7 @@ private:
     void deliver(EventKind kind, PairContact& pair, bool toA);
     void exitsForRemovedSlot(ColliderSlot& s);
     void dropPairsOf(ColliderSlot& s);
+    void compactPairs();
 
     ColliderSlot* resolve(const btCollisionObject* o, int childIndex) const;
     bool triggerTouchesTerrain(const ColliderSlot& trigger, const ColliderSlot& terrain) const;
