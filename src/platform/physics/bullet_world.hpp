@@ -235,6 +235,24 @@ private:
     std::vector<std::unique_ptr<BodyEntry>> retiredEntries;
 };
 
+// ---- shared by the step and the contact bookkeeping ----
+
+inline bool isTriggerTerrainPair(const ColliderSlot* a, const ColliderSlot* b) {
+    return a && b && ((a->trigger() && b->terrain()) || (b->trigger() && a->terrain()));
+}
+
+// Contacts are kept and reported in a stable order: by object serial, then collider.
+inline bool sortsBefore(const ColliderSlot* a, const ColliderSlot* b) {
+    if (a->serial != b->serial) return a->serial < b->serial;
+    return a->id < b->id;
+}
+
+inline bool pairLess(const PairContact& x, const PairContact& y) {
+    if (x.a != y.a) return sortsBefore(x.a, y.a);
+    if (x.b != y.b) return sortsBefore(x.b, y.b);
+    return x.trigger < y.trigger;
+}
+
 inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline Vec3 fromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
 inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
