@@ -24,7 +24,7 @@ public:
 // Speed of a drum rolling without slipping under a steady force F: each step the force's
 // impulse F dt makes up for what linear drag takes from m v and what angular drag takes
 // from the spin, which the contact passes on as I / r^2 v.
-float cruiseSpeed(const DrumSpec& d, float force) {
+float cruiseSpeed(const DrumBuild& d, float force) {
     const float linearLoss = 1 - 1 / (1 + d.drag * kDt);
     const float angularLoss = 1 - 1 / (1 + d.angularDrag * kDt);
     const float inertiaOverR2 = 0.5f * d.mass;  // solid cylinder
@@ -60,41 +60,41 @@ TwoTiles twoTiles(dr::Engine& e, const std::function<float(float)>& road) {
 
 TEST(Drum, RollsDownASlopeAndStaysOnTheSurface) {
     dr::Engine e;
-    DrumSpec spec;
+    DrumBuild build;
     // A 10 % slope falling towards +x.
     terrainTile(e, "Slope", {0, 0, -100}, {400, 100, 200}, [](float x, float) { return 60 - 0.1f * x; }, 65);
-    auto& d = drum(e, {50, 60 - 5 + spec.radius + 0.2f, 0}, spec);
+    auto& d = drum(e, {50, 60 - 5 + build.radius + 0.2f, 0}, build);
     steps(e, 400);
     auto* rb = d.getComponent<dr::Rigidbody>();
     const Vec3 p = d.transform.position();
     EXPECT_GT(p.x, 60);
     EXPECT_GT(rb->velocity().x, 2);
     // Rolling, not sliding: spin about z matches the speed.
-    EXPECT_NEAR(-rb->angularVelocity().z * spec.radius, glm::length(rb->velocity()), 0.1f * glm::length(rb->velocity()));
+    EXPECT_NEAR(-rb->angularVelocity().z * build.radius, glm::length(rb->velocity()), 0.1f * glm::length(rb->velocity()));
     // On the surface: the centre sits a radius from the slope along its normal.
     const float surface = 60 - 0.1f * p.x;
-    EXPECT_NEAR((p.y - surface) * std::cos(std::atan(0.1f)), spec.radius, 0.05f);
+    EXPECT_NEAR((p.y - surface) * std::cos(std::atan(0.1f)), build.radius, 0.05f);
     EXPECT_NEAR(p.z, 0, 0.01f);
 }
 
 TEST(Drum, TheLevelOneForceBringsItToASteadyCruise) {
     dr::Engine e;
-    DrumSpec spec;  // mass 100, drag 0.2, angular drag 0.05
+    DrumBuild build;  // mass 100, drag 0.2, angular drag 0.05
     twoTiles(e, [](float) { return 0.0f; });
-    auto& d = drum(e, {20, spec.radius, 0}, spec);
+    auto& d = drum(e, {20, build.radius, 0}, build);
     d.addComponent<Pusher>();
     auto* rb = d.getComponent<dr::Rigidbody>();
     e.seconds(60, kDt);
     const float v60 = rb->velocity().x;
     e.seconds(10, kDt);
     const float v70 = rb->velocity().x;
-    const float expected = cruiseSpeed(spec, kLevelOneForce * kDt);
+    const float expected = cruiseSpeed(build, kLevelOneForce * kDt);
     RecordProperty("cruise_speed", std::to_string(v70));
-    std::printf("drum cruise: %.2f units/s (mass %.0f, drag %.2f, angular drag %.2f; expected %.2f)\n", v70, spec.mass,
-                spec.drag, spec.angularDrag, expected);
+    std::printf("drum cruise: %.2f units/s (mass %.0f, drag %.2f, angular drag %.2f; expected %.2f)\n", v70, build.mass,
+                build.drag, build.angularDrag, expected);
     EXPECT_NEAR(v70, v60, 0.01f * v70);
     EXPECT_NEAR(v70, expected, 0.03f * expected);
-    EXPECT_NEAR(d.transform.position().y, spec.radius, 0.05f);
+    EXPECT_NEAR(d.transform.position().y, build.radius, 0.05f);
     EXPECT_NEAR(d.transform.position().z, 0, 0.01f);
 }
 
@@ -113,15 +113,15 @@ TEST(Drum, CrossesTheSeamBetweenTwoTilesWithoutABumpOrACatch) {
     for (const Case& c : cases) {
         {
             dr::Engine e;
-            DrumSpec spec;
+            DrumBuild build;
             twoTiles(e, c.road);
-            auto& d = drum(e, {1950, c.road(1950) + spec.radius + 0.05f, lane}, spec);
+            auto& d = drum(e, {1950, c.road(1950) + build.radius + 0.05f, lane}, build);
             d.addComponent<Pusher>();
             auto* rb = d.getComponent<dr::Rigidbody>();
             steps(e, 20);  // settle on the road
-            const float cruise = cruiseSpeed(spec, kLevelOneForce * kDt);
+            const float cruise = cruiseSpeed(build, kLevelOneForce * kDt);
             rb->setVelocity({cruise, 0, 0});
-            rb->setAngularVelocity({0, 0, -cruise / spec.radius});  // rolling, not skidding
+            rb->setAngularVelocity({0, 0, -cruise / build.radius});  // rolling, not skidding
             steps(e, 2);
             float maxVy = 0, minVx = 1e9f, maxVx = 0, maxLift = 0;
             while (d.transform.position().x < 2050) {
@@ -134,7 +134,7 @@ TEST(Drum, CrossesTheSeamBetweenTwoTilesWithoutABumpOrACatch) {
                 maxVy = std::max(maxVy, std::fabs(v.y - slopeVy));
                 minVx = std::min(minVx, v.x);
                 maxVx = std::max(maxVx, v.x);
-                maxLift = std::max(maxLift, std::fabs(p.y - c.road(p.x) - spec.radius));
+                maxLift = std::max(maxLift, std::fabs(p.y - c.road(p.x) - build.radius));
                 ASSERT_LT(e.time.time(), 30) << c.name << ": stuck at x " << p.x;
             }
             EXPECT_LT(maxVy, 0.05f) << c.name;

@@ -99,24 +99,24 @@ inline dr::GameObject& terrainTile(dr::Engine& e, const std::string& name, Vec3 
 }
 
 // The roller's drum: a cylinder along z on a dynamic body.
-struct DrumSpec {
+struct DrumBuild {
     float mass = 100, radius = 1.5f, width = 3, drag = 0.2f, angularDrag = 0.05f;
 };
 
-inline dr::GameObject& drum(dr::Engine& e, Vec3 position, DrumSpec spec = {}) {
+inline dr::GameObject& drum(dr::Engine& e, Vec3 position, DrumBuild build = {}) {
     return e.spawn(
         "Drum",
         [&](dr::GameObject& o) {
             o.tag = "Player";
             auto& rb = o.addComponent<dr::Rigidbody>();
-            rb.mass = spec.mass;
-            rb.drag = spec.drag;
-            rb.angularDrag = spec.angularDrag;
+            rb.mass = build.mass;
+            rb.drag = build.drag;
+            rb.angularDrag = build.angularDrag;
             rb.constraints.freezeRotationX = true;
             rb.constraints.freezeRotationY = true;
             auto& c = o.addComponent<dr::CylinderCollider>();
-            c.radius = spec.radius;
-            c.height = spec.width;
+            c.radius = build.radius;
+            c.height = build.width;
             c.direction = 2;
         },
         position);
