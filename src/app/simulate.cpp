@@ -98,7 +98,7 @@ int runSimulation(const Options& options, std::ostream& out, std::ostream& err) 
     }
     out << std::fixed << std::setprecision(2);
     if (o.json) {
-        out << "{\"runs\": " << stats["duration"].n << ", \"level\": \"" << o.level << "\", \"upgrades\": " << o.upgrades
+        out << "{\"runs\": " << stats["duration"].n << ", \"level\": \"" << o.level << "\", \"startLevel\": " << o.startLevel << ", \"upgrades\": " << o.upgrades
             << ", \"stats\": {";
         bool first = true;
         for (auto& [k, st] : stats) {
@@ -114,7 +114,8 @@ int runSimulation(const Options& options, std::ostream& out, std::ostream& err) 
         }
         out << "}, \"desertUnlockedAfter\": " << (unlockAt < 0 ? std::string("null") : std::to_string(unlockAt)) << "}\n";
     } else {
-        out << "runs " << stats["duration"].n << " on " << o.level << ", upgrades up to level " << o.upgrades << "\n";
+        out << "runs " << stats["duration"].n << " on " << o.level << ", lines starting at level " << o.startLevel
+            << ", shopping up to level " << o.upgrades << "\n";
         out << std::left << std::setw(22) << "figure" << std::right << std::setw(12) << "mean" << std::setw(12) << "min"
             << std::setw(12) << "max" << "\n";
         for (auto& [k, st] : stats)
