@@ -7,12 +7,21 @@
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
 namespace dr::app {
 
 int runWindow(const Options& options, std::string& whyNot) {
+#ifdef __linux__
+    // Without a display server SDL may still find an off-screen video path and play a game
+    // nobody sees; the headless run is what such a machine wants.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+        whyNot = "DISPLAY is not set";
+        return -1;
+    }
+#endif
     sdl::WindowOptions w;
     w.width = options.windowWidth;
     w.height = options.windowHeight;
