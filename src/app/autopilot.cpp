@@ -120,8 +120,13 @@ void Autopilot::menu(Engine& e) {
         shop(e);
         return;
     }
+    // The loading screen covers the menu once a level is chosen: nothing more to press.
+    if (levelChosenAt == e.sceneLoads()) return;
     if (pressIfShown(e, "MainMenuManager.RateLater")) return;
-    if (pressIfShown(e, "MainMenuManager.StartInfiniteGame", levelScene)) return;
+    if (pressIfShown(e, "MainMenuManager.StartInfiniteGame", levelScene)) {
+        levelChosenAt = e.sceneLoads();
+        return;
+    }
     pressIfShown(e, "MainMenuManager.ActivateLevelCanvas");
 }
 

@@ -51,6 +51,7 @@ private:
     bool boostHeld = false;
     long laneMoves = 0;
     int lastLoad = -1;
+    int levelChosenAt = -1;  // the scene load in which a level was started
 };
 
 }  // namespace dr::app
