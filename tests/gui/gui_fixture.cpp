@@ -89,10 +89,12 @@ Picture GuiGame::picture(const std::string& name) {
 }
 
 void GuiGame::startForestRun(int extraFrames) {
+    // As every way out of a run does: a run starts from full speed.
+    eng->time.setTimeScale(1);
     load("InfiniteRoll");
     if (auto* pd = eng->findComponent<PlayerData>("PlayerData")) pd->activateTutorial = false;
-    // The countdown lets the game go after 3.7 s of real time.
-    for (int i = 0; i < 600 && !(eng->time.frameCount() > 10 && eng->time.timeScale() == 1.0f); ++i) frames(1);
+    // The run freezes 0.1 s in, and the countdown lets it go 3.7 s of real time later.
+    for (int i = 0; i < 600 && !(i > 10 && eng->time.timeScale() == 1.0f); ++i) frames(1);
     frames(extraFrames);
 }
 

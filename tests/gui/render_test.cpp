@@ -1,51 +1,62 @@
 #include "gui/gui_fixture.hpp"
 
 #include "art/art_library.hpp"
+#include "platform/media.hpp"
 #include "platform/render.hpp"
+#include "platform/sdl/gl_util.hpp"
+#include "platform/sdl/renderer.hpp"
+#include "platform/sdl/screenshot.hpp"
 #include "platform/terrain.hpp"
+
+#include <cmath>
+#include <cstdlib>
 
 namespace drtest {
 namespace {
 
-// A small scene of our own: a flat ground tile with a grey road band, a box on it, a sun.
-void buildTestScene(dr::Engine& e) {
+// A small scene of our own: a flat ground tile with a grey road band along x through
+// z = 0, grass either side, a red box on the road, a sun and a camera looking down the road.
+void buildTestScene(dr::Engine& e, float sunPitch = 50) {
     e.spawn("Ground", [](dr::GameObject& o) {
         auto& t = o.addComponent<dr::Terrain>();
         auto& d = *t.terrainData;
         d.setHeightmapResolution(65);
         d.setSize(Vec3{400, 40, 400});
-        auto grass = std::make_shared<dr::Texture>("g", 4, 4, [](std::vector<std::uint8_t>& px) {
-            for (std::size_t i = 0; i < px.size(); i += 4) px[i] = 60, px[i + 1] = 140, px[i + 2] = 50;
-        });
-        auto road = std::make_shared<dr::Texture>("r", 4, 4, [](std::vector<std::uint8_t>& px) {
-            for (std::size_t i = 0; i < px.size(); i += 4) px[i] = 120, px[i + 1] = 120, px[i + 2] = 125;
-        });
-        d.setLayers({{grass, {10, 10}}, {road, {10, 10}}});
+        auto plain = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+            return std::make_shared<dr::Texture>("plain", 4, 4, [=](std::vector<std::uint8_t>& px) {
+                for (std::size_t i = 0; i < px.size(); i += 4) px[i] = r, px[i + 1] = g, px[i + 2] = b;
+            });
+        };
+        d.setLayers({{plain(60, 140, 50), {10, 10}}, {plain(120, 120, 125), {10, 10}}});
         d.setAlphamapResolution(64, 64);
         std::vector<float> a(64 * 64 * 2);
         for (int r = 0; r < 64; ++r)
             for (int c = 0; c < 64; ++c) {
-                bool isRoad = r == 32;
-                a[(r * 64 + c) * 2 + 0] = isRoad ? 0.0f : 1.0f;
-                a[(r * 64 + c) * 2 + 1] = isRoad ? 1.0f : 0.0f;
+                const bool road = r >= 31 && r <= 32;
+                a[std::size_t((r * 64 + c) * 2 + 0)] = road ? 0.0f : 1.0f;
+                a[std::size_t((r * 64 + c) * 2 + 1)] = road ? 1.0f : 0.0f;
             }
         d.setAlphamaps(0, 0, 64, 64, a);
     }, Vec3{-50, 0, -200});
     e.spawn("Sun", [](dr::GameObject& o) {
         auto& l = o.addComponent<dr::Light>();
         l.type = dr::LightType::Directional;
-    }, Vec3{0}, dr::eulerDegrees(50, -30, 0));
+    }, Vec3{0}, dr::eulerDegrees(sunPitch, -30, 0));
     e.spawn("Box", [](dr::GameObject& o) {
         auto& r = o.addComponent<dr::MeshRenderer>();
         r.mesh = dr::art::mesh("cube");
         r.material->color = dr::Color{0.8f, 0.2f, 0.1f, 1};
         r.castsBlobShadow = true;
-    }, Vec3{20, 1, 0}, dr::kIdentity);
+    }, Vec3{20, 1, 0});
     e.spawn("Camera", [](dr::GameObject& o) {
         o.tag = "MainCamera";
         o.addComponent<dr::Camera>();
         o.addComponent<dr::Environment>();
     }, Vec3{0, 6, 0}, dr::lookRotation(Vec3{1, -0.15f, 0}));
+}
+
+bool isGrey(Vec3 c, float tolerance = 0.08f) {
+    return std::fabs(c.x - c.y) < tolerance && std::fabs(c.y - c.z) < tolerance;
 }
 
 TEST(GuiRender, OwnSceneShowsSkyAboveRoadAndGrass) {
@@ -56,24 +67,121 @@ TEST(GuiRender, OwnSceneShowsSkyAboveRoadAndGrass) {
     Picture p = game.picture("own_scene");
     ASSERT_EQ(p.width, 1280);
     ASSERT_EQ(p.height, 720);
-    Vec3 sky = p.mean(0.0f, 0.0f, 1.0f, 0.15f);
-    Vec3 road = p.mean(0.45f, 0.85f, 0.55f, 0.95f);
-    Vec3 grass = p.mean(0.0f, 0.5f, 0.15f, 0.6f);
-    EXPECT_GT(sky.z, sky.x) << "the sky is blue";
+    const Vec3 sky = p.mean(0.0f, 0.0f, 1.0f, 0.15f);
+    const Vec3 road = p.mean(0.47f, 0.88f, 0.53f, 0.98f);
+    const Vec3 grass = p.mean(0.0f, 0.6f, 0.12f, 0.7f);
+    EXPECT_GT(sky.z, sky.x + 0.1f) << "the sky is blue";
     EXPECT_GT(grass.y, grass.x + 0.05f) << "grass is green";
-    EXPECT_NEAR(road.x, road.z, 0.08f) << "the road is grey";
-    EXPECT_GT(p.colourCount(), 20);
+    EXPECT_TRUE(isGrey(road)) << "the road is grey: " << road.x << " " << road.y << " " << road.z;
+    // The red box sits on the road, in the middle of the picture.
+    const Vec3 box = p.mean(0.49f, 0.5f, 0.51f, 0.6f);
+    EXPECT_GT(box.x, box.y + 0.05f) << "the box is red";
     EXPECT_TRUE(game.stats().hasCamera);
     EXPECT_GE(game.stats().terrainChunks, 1);
     EXPECT_EQ(game.stats().meshInstances, 1);
+    EXPECT_TRUE(dr::sdl::gl::checkErrors("own scene"));
 }
 
-TEST(GuiRender, ForestRunShowsTheRoad) {
-    GuiGame game;
+// Any shape of window from portrait to 21:9 gets a full picture: sky up, ground down.
+TEST(GuiRender, EveryAspectShowsSkyAndGround) {
+    struct Case {
+        int width, height;
+    };
+    for (Case c : {Case{960, 720}, Case{1260, 540}, Case{405, 720}}) {
+        GuiGame game(c.width, c.height, false);
+        DR_NEED_WINDOW(game);
+        buildTestScene(game.engine());
+        game.frames(1);
+        Picture p = game.picture("aspect_" + std::to_string(c.width) + "x" + std::to_string(c.height));
+        ASSERT_EQ(p.width, c.width);
+        ASSERT_EQ(p.height, c.height);
+        EXPECT_EQ(game.engine().input.screenWidth(), c.width);
+        const Vec3 sky = p.mean(0, 0, 1, 0.1f), ground = p.mean(0, 0.9f, 1, 1);
+        EXPECT_GT(sky.z, sky.x + 0.1f) << c.width << "x" << c.height;
+        EXPECT_LT(ground.z, sky.z - 0.1f) << c.width << "x" << c.height;
+        EXPECT_TRUE(dr::sdl::gl::checkErrors("aspect"));
+    }
+}
+
+// A sun below the horizon gives the night look: a dark sky with the ground still readable.
+TEST(GuiRender, SunBelowTheHorizonMakesNight) {
+    Vec3 skies[2], grounds[2];
+    bool night[2];
+    for (int i = 0; i < 2; ++i) {
+        GuiGame game(640, 360, false);
+        DR_NEED_WINDOW(game);
+        buildTestScene(game.engine(), i == 0 ? 50.0f : 230.0f);
+        game.frames(1);
+        Picture p = game.picture(i == 0 ? "day" : "night");
+        skies[i] = p.mean(0, 0, 1, 0.2f);
+        grounds[i] = p.mean(0, 0.8f, 1, 1);
+        night[i] = game.stats().night;
+    }
+    EXPECT_FALSE(night[0]);
+    EXPECT_TRUE(night[1]);
+    EXPECT_LT(skies[1].x + skies[1].y + skies[1].z, 0.5f * (skies[0].x + skies[0].y + skies[0].z));
+    EXPECT_GT(grounds[1].x + grounds[1].y + grounds[1].z, 0.05f) << "the night ground is not black";
+}
+
+// Repeated meshes share draws; what the camera cannot see is not drawn.
+TEST(GuiRender, RepeatedMeshesBatchAndHiddenOnesAreCulled) {
+    GuiGame game(640, 360, false);
     DR_NEED_WINDOW(game);
-    game.startForestRun(180);
-    Picture p = game.picture("forest_run");
-    EXPECT_GT(p.colourCount(), 50);
+    buildTestScene(game.engine());
+    for (int i = 0; i < 120; ++i)
+        game.engine().spawn("Crate", [](dr::GameObject& o) {
+            o.addComponent<dr::MeshRenderer>().mesh = dr::art::mesh("crate");
+        }, Vec3{25 + float(i % 10) * 2.5f, 1.5f, -4.5f + float(i / 10 % 3) * 4.5f});
+    for (int i = 0; i < 10; ++i)  // behind the camera
+        game.engine().spawn("Behind", [](dr::GameObject& o) {
+            o.addComponent<dr::MeshRenderer>().mesh = dr::art::mesh("crate");
+        }, Vec3{-30, 1.5f, float(i)});
+    game.frames(1);
+    const auto& s = game.stats();
+    EXPECT_GE(s.culled, 10);
+    EXPECT_GE(s.meshInstances, 100);
+    EXPECT_LT(s.drawCalls - s.terrainChunks, 20) << "120 crates in a few instanced draws";
+}
+
+// The level previews: a live picture per clip while its player plays, none for others.
+TEST(GuiRender, LevelPreviewsRenderWhilePlaying) {
+    GuiGame game(640, 360, false);
+    DR_NEED_WINDOW(game);
+    buildTestScene(game.engine());
+    EXPECT_EQ(dr::sdl::previewTexture("forestPreview"), 0u);
+    dr::VideoPlayer* players[2];
+    const char* clips[2] = {"forestPreview", "desertPreview"};
+    for (int i = 0; i < 2; ++i)
+        game.engine().spawn("Card", [&](dr::GameObject& o) {
+            players[i] = &o.addComponent<dr::VideoPlayer>();
+            players[i]->clip = clips[i];
+        });
+    players[0]->play();
+    players[1]->play();
+    game.frames(2);
+    Vec3 ground[2];
+    for (int i = 0; i < 2; ++i) {
+        const unsigned tex = dr::sdl::previewTexture(clips[i]);
+        ASSERT_NE(tex, 0u) << clips[i];
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+        Picture p;
+        p.width = 320;
+        p.height = 180;
+        p.rgba = dr::sdl::readPixels(320, 180);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo);
+        if (const char* dir = std::getenv("DRUMROLL_GUI_SHOTS")) p.save(std::string(dir) + "/" + clips[i] + ".png");
+        EXPECT_GT(p.colourCount(), 20) << clips[i];
+        const Vec3 sky = p.mean(0, 0, 1, 0.15f);
+        ground[i] = p.mean(0, 0.85f, 0.2f, 1);
+        EXPECT_GT(sky.z, ground[i].z) << clips[i];
+    }
+    EXPECT_GT(ground[0].y, ground[0].x) << "the forest is green";
+    EXPECT_GT(ground[1].x, ground[1].y) << "the desert is sand";
+    EXPECT_EQ(dr::sdl::previewTexture("introMovie"), 0u);
 }
 
 TEST(GuiRender, MainMenuDraws) {
@@ -83,6 +191,7 @@ TEST(GuiRender, MainMenuDraws) {
     game.frames(30);
     Picture p = game.picture("main_menu");
     EXPECT_GT(p.colourCount(), 20);
+    EXPECT_TRUE(dr::sdl::gl::checkErrors("main menu"));
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ struct FrameSetup {
     Mat4 view{1}, projection{1}, viewProjection{1};
     Vec3 cameraPosition{0}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};
     float farClip = 1500;
+    float pixelsPerUnitAtOne = 600;  // screen pixels one unit covers at a distance of one unit
 
     Vec3 sunDirection{0, 1, 0};  // towards the sun (or the moon at night), unit length
     Vec3 sunColor{1};

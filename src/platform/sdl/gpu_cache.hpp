@@ -24,7 +24,18 @@ struct GpuMesh {
     GLsizei indexCount = 0;
     Vec3 boundsMin{0}, boundsMax{0};
     std::weak_ptr<Mesh> source;
+    // Coarser copies for far away (made on first use; the same mesh when it cannot shrink).
+    GpuMesh* coarser[2] = {nullptr, nullptr};
+    bool coarserMade[2] = {false, false};
 };
+
+// How many mesh levels there are: 0 the mesh itself, 1 and 2 ever coarser.
+constexpr int kMeshLevels = 3;
+
+// A coarser copy of `m`: vertices snapped to a grid of `cells` per side of its bounds and
+// merged, collapsed triangles dropped, faces flat. On a software rasterizer every triangle
+// costs about as much as a few hundred pixels, so far things must be cheap in triangles.
+Mesh simplifyMesh(const Mesh& m, int cells);
 
 class GpuCache {
 public:
@@ -33,8 +44,8 @@ public:
     GpuCache(const GpuCache&) = delete;
     GpuCache& operator=(const GpuCache&) = delete;
 
-    // Null for an empty mesh.
-    GpuMesh* mesh(const std::shared_ptr<Mesh>& m);
+    // Null for an empty mesh. `level` 1 and 2 give the coarser copies.
+    GpuMesh* mesh(const std::shared_ptr<Mesh>& m, int level = 0);
     GLuint texture(const std::shared_ptr<Texture>& t);
     GLuint white();
     // Frees the copies whose source is gone.
@@ -48,6 +59,7 @@ private:
         std::weak_ptr<Texture> source;
     };
     std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> coarse[2];
     std::unordered_map<const Texture*, GpuTexture> textures;
     GLuint whiteTexture = 0;
 };

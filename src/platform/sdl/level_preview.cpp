@@ -142,16 +142,15 @@ void LevelPreview::render(const std::string& clip, double seconds, GpuCache& cac
 
     const float travelled = float(std::fmod(seconds * kRollSpeed, double(kStripLength)));
     batcher.clear();
-    auto add = [&](const std::shared_ptr<Mesh>& mesh, const Mat4& model, Vec4 color = Vec4{1}) {
+    auto add = [&](const std::shared_ptr<Mesh>& mesh, const Mat4& model, std::shared_ptr<Texture> texture = nullptr) {
         GpuMesh* g = cache.mesh(mesh);
         if (!g) return;
         MeshDraw d;
         d.mesh = g;
-        d.shader = kShadeVertexColor;
-        d.texture = cache.white();
+        d.shader = texture ? kShadeTexture : kShadeVertexColor;
+        d.texture = texture ? cache.texture(texture) : cache.white();
         d.blood = cache.white();
         d.model = model;
-        d.color = color;
         batcher.add(d);
     };
     add(l.ground, glm::translate(Mat4(1), Vec3{-travelled, 0, 0}));
@@ -167,7 +166,7 @@ void LevelPreview::render(const std::string& clip, double seconds, GpuCache& cac
     // The drum rolls about its own axis (z); the blades turn with it.
     const float angle = -float(seconds) * kRollSpeed / 1.6f;
     Mat4 drum = glm::translate(Mat4(1), Vec3{0, 1.6f, 0}) * glm::rotate(Mat4(1), angle, Vec3{0, 0, 1});
-    add(art::mesh("outerTyreMesh01"), drum);
+    add(art::mesh("outerTyreMesh01"), drum, art::texture(clip == "desertPreview" ? "rock01" : "wood01"));
     add(art::mesh("anchorsMesh01"), drum);
     add(art::mesh("rotatingEdgesMesh01"), drum);
     add(art::mesh("booster"), glm::translate(Mat4(1), Vec3{-3, 1.85f, 0}));

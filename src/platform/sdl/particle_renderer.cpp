@@ -1,7 +1,5 @@
 #include "platform/sdl/particle_renderer.hpp"
 
-#include "platform/sdl/gpu_cache.hpp"
-
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
@@ -13,7 +11,7 @@ namespace {
 
 // One sub-emitter of an effect.
 struct Look {
-    bool rides = false;     // particles move with the emitter (flames)
+    bool rides = false;     // particles move with the emitter and stream away from its travel (flames)
     bool additive = false;  // glows (fire, sparks); otherwise blended (smoke, dust, blood)
     float rate = 0;         // per second while playing
     int burst = 0;          // at each play
@@ -37,10 +35,10 @@ struct Effect {
 const std::vector<Effect>& effects() {
     static const std::vector<Effect> table = {
         {"flameBig",
-         {{true, true, 130, 0, 0.12f, 0.22f, 10, 15, {-1, 0, 0}, 0.12f, 0.95f, 0.25f, {1, 0.92f, 0.55f, 1},
-           {1, 0.22f, 0.04f, 0}, 0, 0, 0.15f, 60}}},
+         {{true, true, 110, 0, 0.12f, 0.22f, 10, 15, {-1, 0, 0}, 0.12f, 0.8f, 0.25f, {1, 0.7f, 0.3f, 0.45f},
+           {0.9f, 0.2f, 0.04f, 0}, 0, 0, 0.15f, 50}}},
         {"flameMedium",
-         {{true, true, 90, 0, 0.10f, 0.18f, 6, 9, {-1, 0, 0}, 0.12f, 0.65f, 0.2f, {1, 0.88f, 0.5f, 1},
+         {{true, true, 80, 0, 0.10f, 0.18f, 6, 9, {-1, 0, 0}, 0.12f, 0.65f, 0.2f, {1, 0.8f, 0.4f, 0.6f},
            {1, 0.25f, 0.05f, 0}, 0, 0, 0.1f, 40}}},
         {"flamePilot",
          {{true, true, 60, 0, 0.08f, 0.14f, 2.5f, 4, {-1, 0, 0}, 0.15f, 0.38f, 0.1f, {0.55f, 0.7f, 1, 0.9f},
@@ -52,8 +50,8 @@ const std::vector<Effect>& effects() {
          {{false, false, 32, 0, 1.4f, 2.4f, 2, 4, {0, 1, 0}, 0.35f, 0.7f, 3.2f, {0.16f, 0.15f, 0.14f, 0.75f},
            {0.1f, 0.1f, 0.1f, 0}, -0.6f, 0.6f, 0.4f, 100}}},
         {"dust",
-         {{false, false, 40, 0, 0.5f, 1.0f, 1, 3, {0, 1, 0}, 0.9f, 0.4f, 1.8f, {0.58f, 0.5f, 0.38f, 0.5f},
-           {0.58f, 0.5f, 0.38f, 0}, 1.5f, 1.5f, 0.8f, 60}}},
+         {{false, false, 36, 0, 0.5f, 1.0f, 1, 3, {0, 1, 0}, 0.9f, 0.4f, 1.8f, {0.86f, 0.8f, 0.7f, 0.35f},
+           {0.86f, 0.8f, 0.7f, 0}, -0.8f, 1.5f, 0.8f, 50}}},
         {"explosion",
          {{false, true, 0, 50, 0.4f, 0.9f, 6, 14, {0, 1, 0}, 1, 1.6f, 3.6f, {1, 0.85f, 0.4f, 1},
            {0.9f, 0.18f, 0.02f, 0}, -2, 2.5f, 0.8f, 120},
@@ -85,62 +83,42 @@ const char* const kParticleVertex = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPosSize;
 layout(location = 2) in vec4 iColor;
-layout(location = 3) in vec4 iExtra;  // rotation, fog
+layout(location = 3) in vec4 iExtra;  // rotation (unused by round puffs), fog
 uniform mat4 uViewProj;
 uniform vec3 uRight;
 uniform vec3 uUp;
-out vec2 vUv;
+uniform vec3 uFogColor;
+uniform vec3 uTint;
+out vec2 vCorner;
 out vec4 vColor;
-out float vFog;
 void main() {
-    float c = cos(iExtra.x), s = sin(iExtra.x);
-    vec2 k = vec2(c * aCorner.x - s * aCorner.y, s * aCorner.x + c * aCorner.y) * iPosSize.w;
-    vec3 wp = iPosSize.xyz + uRight * k.x + uUp * k.y;
-    vUv = aCorner * 0.5 + 0.5;
-    vColor = iColor;
-    vFog = iExtra.y;
+    vec3 wp = iPosSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * iPosSize.w;
+    vCorner = aCorner;
+#ifdef ADDITIVE
+    // Glow fades out into the fog instead of turning fog-coloured.
+    vColor = vec4(iColor.rgb * iColor.a * (1.0 - iExtra.y), 1.0);
+#else
+    vColor = vec4(mix(iColor.rgb * uTint, uFogColor, iExtra.y), iColor.a);
+#endif
     gl_Position = uViewProj * vec4(wp, 1.0);
 }
 )";
 
+// A soft round puff worked out from the corner: cheaper than a texture on a software rasterizer.
 const char* const kParticleFragment = R"(
-in vec2 vUv;
+in vec2 vCorner;
 in vec4 vColor;
-in float vFog;
-uniform sampler2D uPuff;
-uniform vec3 uFogColor;
-uniform vec3 uTint;
-uniform float uAdditive;
 out vec4 fragColor;
 void main() {
-    float a = texture(uPuff, vUv).r * vColor.a;
-    if (uAdditive > 0.5) {
-        // Glow fades out into the fog instead of turning fog-coloured.
-        fragColor = vec4(vColor.rgb * a * (1.0 - vFog), 1.0);
-    } else {
-        fragColor = vec4(mix(vColor.rgb * uTint, uFogColor, vFog), a);
-    }
+    float a = max(1.0 - dot(vCorner, vCorner), 0.0);
+    a *= a;
+#ifdef ADDITIVE
+    fragColor = vec4(vColor.rgb * a, 1.0);
+#else
+    fragColor = vec4(vColor.rgb, vColor.a * a);
+#endif
 }
 )";
-
-// A soft, slightly lumpy round puff.
-std::vector<std::uint8_t> makePuff(int n) {
-    std::vector<std::uint8_t> px(std::size_t(n * n * 4));
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            float u = (float(x) + 0.5f) / float(n) * 2 - 1, v = (float(y) + 0.5f) / float(n) * 2 - 1;
-            float r = std::sqrt(u * u + v * v);
-            float ang = std::atan2(v, u);
-            float lump = 0.88f + 0.08f * std::sin(ang * 5 + 1.3f) + 0.04f * std::sin(ang * 11);
-            float t = std::clamp(1.0f - r / lump, 0.0f, 1.0f);
-            float a = t * t * (3 - 2 * t);
-            auto b = std::uint8_t(a * 255 + 0.5f);
-            std::uint8_t* p = &px[std::size_t((y * n + x) * 4)];
-            p[0] = p[1] = p[2] = b;
-            p[3] = 255;
-        }
-    return px;
-}
 
 constexpr int kInstanceFloats = 12;
 
@@ -151,15 +129,17 @@ ParticleRenderer::ParticleRenderer() = default;
 ParticleRenderer::~ParticleRenderer() {
     if (vao) glDeleteVertexArrays(1, &vao);
     if (quad) glDeleteBuffers(1, &quad);
-    if (puff) glDeleteTextures(1, &puff);
 }
 
 bool ParticleRenderer::init(std::string* error) {
-    program = std::make_unique<gl::Program>();
-    std::string vs = gl::shaderSource(kParticleVertex), fs = gl::shaderSource(kParticleFragment);
-    if (!program->build(vs.c_str(), fs.c_str(), error)) return false;
-    program->use();
-    glUniform1i(program->uniform("uPuff"), 0);
+    for (int additive = 0; additive < 2; ++additive) {
+        auto& p = additive ? glow : blended;
+        p = std::make_unique<gl::Program>();
+        const std::string defs = additive ? "#define ADDITIVE\n" : "";
+        const std::string vs = gl::shaderSource((defs + kParticleVertex).c_str());
+        const std::string fs = gl::shaderSource((defs + kParticleFragment).c_str());
+        if (!p->build(vs.c_str(), fs.c_str(), error)) return false;
+    }
     const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
@@ -169,8 +149,6 @@ bool ParticleRenderer::init(std::string* error) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindVertexArray(0);
-    std::vector<std::uint8_t> px = makePuff(64);
-    puff = uploadTexture(px.data(), 64, 64, false, true);
     return true;
 }
 
@@ -192,15 +170,22 @@ void ParticleRenderer::emit(Emitter& e, const ParticleSystem& ps, int lookIndex,
         // A random direction inside the cone around the look's direction.
         Vec3 r{random01() * 2 - 1, random01() * 2 - 1, random01() * 2 - 1};
         if (glm::length(r) < 1e-3f) r = Vec3{0, 1, 0};
-        Vec3 dir = glm::normalize(glm::mix(l.direction, glm::normalize(r), l.spread));
-        if (glm::length(dir) < 1e-3f) dir = l.direction;
+        // A flame on something moving streams back from its travel; a still one rises.
+        Vec3 axis = l.direction;
+        if (l.rides) axis = glm::length(e.velocity) > 3.0f ? -glm::normalize(e.velocity) : Vec3{0, 1, 0};
+        Vec3 dir = glm::mix(axis, glm::normalize(r), l.spread);
+        dir = glm::length(dir) < 1e-3f ? axis : glm::normalize(dir);
         Particle p;
         Vec3 off{random01() * 2 - 1, random01() * 2 - 1, random01() * 2 - 1};
         p.position = (l.rides ? Vec3{0} : e.position) + off * (l.jitter * scale);
-        p.velocity = dir * (l.speedMin + (l.speedMax - l.speedMin) * random01()) * scale;
-        p.life = l.lifeMin + (l.lifeMax - l.lifeMin) * random01();
         p.size0 = l.sizeStart * scale * (0.8f + 0.4f * random01());
         p.size1 = l.sizeEnd * scale * (0.8f + 0.4f * random01());
+        // A camera-facing puff that reaches into the ground shows a hard line where the ground
+        // cuts it: puffs start high enough to stay clear of it as they grow.
+        if (!l.rides && e.hasGround)
+            p.position.y = std::max(p.position.y, e.groundY + std::max(p.size0, p.size1) * 0.85f);
+        p.velocity = dir * (l.speedMin + (l.speedMax - l.speedMin) * random01()) * scale;
+        p.life = l.lifeMin + (l.lifeMax - l.lifeMin) * random01();
         p.color0 = l.colorStart * tint;
         p.color1 = l.colorEnd * tint;
         p.rotation = random01() * 6.2831853f;
@@ -221,7 +206,15 @@ void ParticleRenderer::update(const std::vector<Source>& sources, float dt, doub
         }
         e.seen = true;
         e.kind = ps->kind;
+        if (e.placed && dt > 0) {
+            Vec3 v = (s.position - e.position) / dt;
+            // A jump of the emitter (a respawn, a lane snap) is not a speed.
+            if (glm::length(v) < 400.0f) e.velocity = glm::mix(e.velocity, v, 0.5f);
+        }
+        e.placed = true;
         e.position = s.position;
+        e.hasGround = s.hasGround;
+        e.groundY = s.groundY;
         const Effect& fx = effectFor(ps->kind);
         if (!ps->isPlaying()) {
             for (float& c : e.emitCarry) c = 0;
@@ -277,8 +270,9 @@ std::size_t ParticleRenderer::liveParticles() const {
     return n;
 }
 
+
 int ParticleRenderer::draw(const FrameSetup& f) {
-    if (!program) return 0;
+    if (!blended || !glow) return 0;
     struct Sorted {
         float depth;
         std::size_t offset;
@@ -291,7 +285,7 @@ int ParticleRenderer::draw(const FrameSetup& f) {
     for (const auto& [k, e] : emitters) {
         const Effect* fx = &effectFor(e.kind);
         for (const Particle& p : e.particles) {
-            if (!fx || p.look >= fx->looks.size()) continue;
+            if (p.look >= fx->looks.size()) continue;
             const Look& l = fx->looks[p.look];
             Vec3 pos = l.rides ? e.position + p.position : p.position;
             float t = std::clamp(p.age / std::max(1e-3f, p.life), 0.0f, 1.0f);
@@ -310,20 +304,20 @@ int ParticleRenderer::draw(const FrameSetup& f) {
     }
     std::sort(order.begin(), order.end(), [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
     alphaData.reserve(alphaRaw.size());
-    for (const Sorted& s : order) alphaData.insert(alphaData.end(), alphaRaw.begin() + long(s.offset),
-                                                   alphaRaw.begin() + long(s.offset + kInstanceFloats));
+    for (const Sorted& s : order)
+        alphaData.insert(alphaData.end(), alphaRaw.begin() + long(s.offset), alphaRaw.begin() + long(s.offset + kInstanceFloats));
     if (alphaData.empty() && addData.empty()) return 0;
 
-    program->use();
-    glUniformMatrix4fv(program->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
-    glUniform3fv(program->uniform("uRight"), 1, glm::value_ptr(f.cameraRight));
-    glUniform3fv(program->uniform("uUp"), 1, glm::value_ptr(f.cameraUp));
-    glUniform3fv(program->uniform("uFogColor"), 1, glm::value_ptr(f.fogColor));
     // Smoke and dust take the light of the scene, so they darken at night.
-    Vec3 tint = glm::min(Vec3{1.2f}, f.ambient * 1.1f + f.sunColor * 0.55f);
-    glUniform3fv(program->uniform("uTint"), 1, glm::value_ptr(tint));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, puff);
+    const Vec3 tint = glm::min(Vec3{1.2f}, f.ambient * 1.1f + f.sunColor * 0.55f);
+    for (gl::Program* p : {blended.get(), glow.get()}) {
+        p->use();
+        glUniformMatrix4fv(p->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+        glUniform3fv(p->uniform("uRight"), 1, glm::value_ptr(f.cameraRight));
+        glUniform3fv(p->uniform("uUp"), 1, glm::value_ptr(f.cameraUp));
+        glUniform3fv(p->uniform("uFogColor"), 1, glm::value_ptr(f.fogColor));
+        glUniform3fv(p->uniform("uTint"), 1, glm::value_ptr(tint));
+    }
     glBindVertexArray(vao);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
@@ -331,6 +325,7 @@ int ParticleRenderer::draw(const FrameSetup& f) {
     int calls = 0;
     auto pass = [&](const std::vector<float>& data, bool additive) {
         if (data.empty()) return;
+        (additive ? glow : blended)->use();
         instances.upload(data.data(), data.size() * sizeof(float));
         const GLsizei stride = kInstanceFloats * sizeof(float);
         for (GLuint i = 0; i < 3; ++i) {
@@ -338,7 +333,6 @@ int ParticleRenderer::draw(const FrameSetup& f) {
             glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(std::size_t(i) * 16));
             glVertexAttribDivisor(1 + i, 1);
         }
-        glUniform1f(program->uniform("uAdditive"), additive ? 1.0f : 0.0f);
         if (additive)
             glBlendFunc(GL_ONE, GL_ONE);
         else

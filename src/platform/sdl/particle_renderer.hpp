@@ -2,9 +2,10 @@
 // Plays the engine's particle effects out: a small CPU emitter per ParticleSystem whose
 // look comes from its `kind`, drawn as soft camera-facing sprites.
 //
-// Directions are the game's, not the emitter's: flames blow back along -x (the drum
-// drives +x) and ride with their emitter; smoke and dust rise and stay where they were
-// made, so they trail behind a moving roller; explosions, blood and sparks burst
+// Directions come from the effect, not from the emitter's rotation: flames ride with their
+// emitter and stream back from its travel (the booster's jet), or rise when it stands
+// still (a campfire); smoke and dust rise and stay where they were made, so they trail
+// behind a moving roller; explosions, blood and sparks burst
 // outwards once each time the system is played (and again every `duration` when looping).
 #include "platform/media.hpp"
 #include "platform/sdl/frame_setup.hpp"
@@ -28,6 +29,8 @@ public:
     struct Source {
         ParticleSystem* system = nullptr;
         Vec3 position{0};  // where the effect is drawn this frame
+        bool hasGround = false;
+        float groundY = 0;  // the ground under it: dust never starts inside the ground
     };
     // Advances every emitter by `dt` seconds of game time (0 while paused). Systems missing
     // from the list emit nothing more; their loose particles live out their lives.
@@ -49,6 +52,10 @@ private:
         Ref<ParticleSystem> system;
         std::string kind;
         Vec3 position{0};
+        bool hasGround = false;
+        float groundY = 0;
+        Vec3 velocity{0};  // of the emitter, smoothed
+        bool placed = false;
         bool seen = false;
         double lastStart = -1;
         double lastBurst = -1;
@@ -60,8 +67,8 @@ private:
     float random01();
 
     std::unordered_map<const ParticleSystem*, Emitter> emitters;
-    std::unique_ptr<gl::Program> program;
-    GLuint vao = 0, quad = 0, puff = 0;
+    std::unique_ptr<gl::Program> blended, glow;
+    GLuint vao = 0, quad = 0;
     gl::StreamBuffer instances;
     std::vector<float> alphaData, addData;
     std::uint32_t seed = 0x9e3779b9u;

@@ -1,5 +1,6 @@
 #include "platform/sdl/renderer.hpp"
 
+#include "art/creatures.hpp"
 #include "platform/media.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
@@ -17,6 +18,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <unordered_map>
 
@@ -49,6 +51,18 @@ void transformBox(const Mat4& m, Vec3 lo, Vec3 hi, Vec3& outLo, Vec3& outHi) {
     outHi = wc + wh;
 }
 
+// "zombie3" -> 3; -1 when the style names no figure.
+int figureKind(const Animator& a) {
+    const std::string& s = a.style;
+    if (s.size() <= 6 || s.size() > 8) return -1;
+    int k = 0;
+    for (std::size_t i = 6; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9') return -1;
+        k = k * 10 + (s[i] - '0');
+    }
+    return k < art::kZombieKinds ? k : -1;
+}
+
 struct Pose {
     Vec3 position{0};
     Quat rotation = kIdentity;
@@ -76,7 +90,7 @@ struct Renderer::Impl {
         std::vector<MeshRenderer*> meshes;
         std::vector<Terrain*> terrains;
         std::vector<ParticleSystem*> particleSystems;
-        std::vector<GameObject*> zombies;
+        std::unordered_map<const GameObject*, Animator*> zombies;
         std::vector<VideoPlayer*> videos;
         std::unordered_map<const GameObject*, Rigidbody*> bodies;
         GameObject* leader = nullptr;  // the roller: the body tagged "Player"
@@ -100,6 +114,15 @@ struct Renderer::Impl {
     };
     std::unordered_map<std::uint64_t, Track> tracks;
     std::unordered_map<const Transform*, Mat4> matrices;
+    // Each zombie's animation: the state it shows and the game time it has shown it.
+    struct FigureClock {
+        std::string state;
+        float seconds = 0;
+        long frame = -1;
+    };
+    std::unordered_map<std::uint64_t, FigureClock> figureClocks;
+    std::vector<Mat4> partTransforms;
+    float frameDelta = 0;
 
     void gather(Engine& e);
     Pose cameraPose(const Camera& cam);
@@ -107,10 +130,45 @@ struct Renderer::Impl {
     Mat4 drawMatrix(const Transform& t);
     FrameSetup setupFrame(const Camera& cam, const Pose& pose, int width, int height, double seconds);
     void collectMeshes(const FrameSetup& f);
+    void fillMaterial(MeshDraw& d, const Material& m);
+    void addFigure(const GameObject& o, const Animator& a, int kind, const Mat4& model, const MeshDraw& look, int level);
     void collectShadows(const FrameSetup& f, std::vector<BlobShadow>& out);
     bool groundUnder(Vec3 p, float& height, Vec3& normal) const;
     void renderPreviews(Engine& e);
+
+    bool profiling = false;
+    // The smaller offscreen frame used when the scale is below 1.
+    float scale = 1;
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    } target;
+    void bindTarget(int w, int h);
+    ~Impl() {
+        if (target.fbo) glDeleteFramebuffers(1, &target.fbo);
+        if (target.color) glDeleteRenderbuffers(1, &target.color);
+        if (target.depth) glDeleteRenderbuffers(1, &target.depth);
+    }
 };
+
+void Renderer::Impl::bindTarget(int w, int h) {
+    if (!target.fbo) {
+        glGenFramebuffers(1, &target.fbo);
+        glGenRenderbuffers(1, &target.color);
+        glGenRenderbuffers(1, &target.depth);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    if (target.width != w || target.height != h) {
+        glBindRenderbuffer(GL_RENDERBUFFER, target.color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth);
+        target.width = w;
+        target.height = h;
+    }
+}
 
 void Renderer::Impl::gather(Engine& e) {
     found = Found{};
@@ -141,7 +199,7 @@ void Renderer::Impl::gather(Engine& e) {
             } else if (auto* env = dynamic_cast<Environment*>(c)) {
                 if (!found.environment) found.environment = env;
             } else if (auto* a = dynamic_cast<Animator*>(c)) {
-                if (a->style.rfind("zombie", 0) == 0) found.zombies.push_back(&o);
+                if (a->style.rfind("zombie", 0) == 0) found.zombies[&o] = a;
             } else if (auto* v = dynamic_cast<VideoPlayer*>(c)) {
                 found.videos.push_back(v);
             }
@@ -244,6 +302,7 @@ FrameSetup Renderer::Impl::setupFrame(const Camera& cam, const Pose& pose, int w
     f.cameraUp = pose.rotation * Vec3{0, 1, 0};
     f.cameraForward = pose.rotation * Vec3{0, 0, 1};
     f.farClip = cam.farClip;
+    f.pixelsPerUnitAtOne = float(height) * 0.5f * f.projection[1][1];
 
     Environment defaults;
     const Environment& env = found.environment ? *found.environment : defaults;
@@ -288,23 +347,51 @@ FrameSetup Renderer::Impl::setupFrame(const Camera& cam, const Pose& pose, int w
     f.fogColor = glm::mix(nightHorizon, dayFog, day);
     f.skyBodyDirection = day >= 0.5f ? toSun : moonDir;
 
-    // The nearest point lights, by their reach towards the camera.
-    std::vector<std::pair<float, Light*>> near;
+    // Point lights: the scene's, and every burning flame's own glow (the booster lights up
+    // the drum and the road at night). The nearest by their reach towards the camera win.
+    std::vector<std::pair<float, PointLightData>> near;
     for (Light* l : found.points) {
-        float d = glm::length(Vec3(drawMatrix(l->transform())[3]) - pose.position) - l->range;
-        near.push_back({d, l});
-    }
-    std::sort(near.begin(), near.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < near.size() && i < std::size_t(kMaxPointLights); ++i) {
-        Light* l = near[i].second;
         PointLightData p;
         p.position = Vec3(drawMatrix(l->transform())[3]);
         p.range = std::max(0.1f, l->range);
         p.color = rgb(l->color) * l->intensity;
-        f.pointLights.push_back(p);
+        near.push_back({glm::length(p.position - pose.position) - p.range, p});
     }
+    for (ParticleSystem* ps : found.particleSystems) {
+        if (ps->kind.rfind("flame", 0) != 0 || !ps->isPlaying()) continue;
+        const float strength = ps->kind == "flameBig" ? 2.2f : ps->kind == "flameMedium" ? 1.2f : 0.45f;
+        const float size = ps->size > 0 ? ps->size : 1.0f;
+        PointLightData p;
+        p.position = Vec3(drawMatrix(ps->transform())[3]);
+        p.range = 5.0f + 6.0f * strength * size;
+        p.color = Vec3{1.0f, 0.55f, 0.22f} * strength * (0.5f + 0.5f * f.night);
+        near.push_back({glm::length(p.position - pose.position) - p.range, p});
+    }
+    std::sort(near.begin(), near.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < near.size() && i < std::size_t(kMaxPointLights); ++i) f.pointLights.push_back(near[i].second);
     return f;
 }
+
+// Projected size of a world box in pixels (its diameter at its distance); 1e9 when the
+// camera is inside it.
+static float pixelSize(Vec3 lo, Vec3 hi, const FrameSetup& f, float& distance) {
+    Vec3 c = (lo + hi) * 0.5f;
+    float radius = glm::length(hi - lo) * 0.5f;
+    distance = glm::length(c - f.cameraPosition);
+    if (distance <= radius) return 1e9f;
+    return 2 * radius / distance * f.pixelsPerUnitAtOne;
+}
+
+// The mesh level for a size on screen: every triangle costs a software rasterizer about as
+// much as a few hundred pixels, so far things are drawn from coarser copies.
+static int meshLevel(float pixels) {
+    if (pixels >= 110) return 0;
+    if (pixels >= 40) return 1;
+    return 2;
+}
+
+constexpr float kSmallestPixels = 3;   // anything smaller is not drawn
+constexpr float kFigurePixels = 45;    // below this a zombie is its rest-pose mesh, not a figure
 
 void Renderer::Impl::collectMeshes(const FrameSetup& f) {
     const Frustum frustum = f.frustum();
@@ -315,49 +402,99 @@ void Renderer::Impl::collectMeshes(const FrameSetup& f) {
         const Mat4 model = drawMatrix(mr->transform());
         Vec3 lo, hi;
         transformBox(model, g->boundsMin, g->boundsMax, lo, hi);
-        if (!frustum.intersects(lo, hi)) {
+        float distance = 0;
+        const float pixels = pixelSize(lo, hi, f, distance);
+        // Too small to see, or wholly inside the fog.
+        if (!frustum.intersects(lo, hi) || pixels < kSmallestPixels ||
+            distance - glm::length(hi - lo) * 0.5f > f.fogEnd) {
             ++stats.culled;
             continue;
         }
+        const int level = meshLevel(pixels);
+        if (level > 0) g = cache.mesh(mr->mesh, level);
         const Material& m = mr->material ? *mr->material : plain;
         MeshDraw d;
         d.mesh = g;
         d.model = model;
-        d.color = Vec4{m.color.r, m.color.g, m.color.b, m.color.a};
-        d.texture = cache.white();
-        d.blood = cache.white();
-        auto uvOf = [&](const std::string& slot) {
-            Vec2 o = m.getTextureOffset(slot);
-            auto t = m.tiling.find(slot);
-            Vec2 s = t == m.tiling.end() ? Vec2{1} : t->second;
-            // Offsets grow without bound on scrolling surfaces; the texture repeats anyway.
-            return Vec4{o.x - std::floor(o.x), o.y - std::floor(o.y), s.x, s.y};
-        };
-        std::shared_ptr<Texture> base = m.isKeywordEnabled("_TEXTRUEALBEDO") ? m.getTexture("_BaseMap") : nullptr;
-        if (base) {
-            d.shader |= kShadeTexture;
-            d.texture = cache.texture(base);
-            d.uvTransform = uvOf("_BaseMap");
-        } else {
-            d.shader |= kShadeVertexColor;
-            if (auto main = m.getTexture("_MainTex")) {
-                d.shader |= kShadeTexture;
-                d.texture = cache.texture(main);
-                d.uvTransform = uvOf("_MainTex");
+        fillMaterial(d, m);
+        if (mr->mesh->name == "skyDome") d.fog = 0;
+        d.depth = glm::dot(Vec3(model[3]) - f.cameraPosition, f.cameraForward);
+        auto zombie = pixels >= kFigurePixels ? found.zombies.find(&mr->gameObject()) : found.zombies.end();
+        if (zombie != found.zombies.end()) {
+            int kind = figureKind(*zombie->second);
+            if (kind >= 0) {
+                addFigure(mr->gameObject(), *zombie->second, kind, model, d, level);
+                ++stats.meshInstances;
+                continue;
             }
         }
-        if (auto blood = m.getTexture("_BloodMap")) {
-            d.shader |= kShadeBlood;
-            d.blood = cache.texture(blood);
-        }
-        if (m.unlit) d.shader |= kShadeUnlit;
-        d.transparent = m.transparent || m.color.a < 0.999f;
-        d.emission = m.emission;
-        if (mr->mesh->name == "skyDome") d.fog = 0;
-        d.mirrored = glm::determinant(glm::mat3(model)) < 0;
-        d.depth = glm::dot(Vec3(model[3]) - f.cameraPosition, f.cameraForward);
         batcher.add(d);
         ++stats.meshInstances;
+    }
+}
+
+void Renderer::Impl::fillMaterial(MeshDraw& d, const Material& m) {
+    d.color = Vec4{m.color.r, m.color.g, m.color.b, m.color.a};
+    d.texture = cache.white();
+    d.blood = cache.white();
+    auto uvOf = [&](const std::string& slot) {
+        Vec2 o = m.getTextureOffset(slot);
+        auto t = m.tiling.find(slot);
+        Vec2 s = t == m.tiling.end() ? Vec2{1} : t->second;
+        // Offsets grow without bound on scrolling surfaces; the texture repeats anyway.
+        return Vec4{o.x - std::floor(o.x), o.y - std::floor(o.y), s.x, s.y};
+    };
+    std::shared_ptr<Texture> base = m.isKeywordEnabled("_TEXTRUEALBEDO") ? m.getTexture("_BaseMap") : nullptr;
+    if (base) {
+        d.shader |= kShadeTexture;
+        d.texture = cache.texture(base);
+        d.uvTransform = uvOf("_BaseMap");
+    } else {
+        d.shader |= kShadeVertexColor;
+        if (auto main = m.getTexture("_MainTex")) {
+            d.shader |= kShadeTexture;
+            d.texture = cache.texture(main);
+            d.uvTransform = uvOf("_MainTex");
+        }
+    }
+    if (auto blood = m.getTexture("_BloodMap")) {
+        d.shader |= kShadeBlood;
+        d.blood = cache.texture(blood);
+    }
+    if (m.unlit) d.shader |= kShadeUnlit;
+    d.transparent = m.transparent || m.color.a < 0.999f;
+    d.emission = m.emission;
+    d.mirrored = glm::determinant(glm::mat3(d.model)) < 0;
+}
+
+void Renderer::Impl::addFigure(const GameObject& o, const Animator& a, int kind, const Mat4& model, const MeshDraw& look,
+                               int level) {
+    // The strongest state wins when several are set (the promo film sets two at once).
+    static const char* const kStates[] = {"isAttacking", "promoWalk", "isWalking", "isIdle", "noAnimation"};
+    std::string state = "noAnimation";
+    for (const char* s : kStates)
+        if (a.getBool(s)) {
+            state = s;
+            break;
+        }
+    FigureClock& clock = figureClocks[o.serial()];
+    if (clock.state != state) {
+        clock.state = state;
+        // Neighbours should not step in time: each starts at its own point of the cycle.
+        clock.seconds = float(o.serial() % 97) * 0.137f;
+    } else if (clock.frame != framesDrawn) {
+        clock.seconds += frameDelta;
+    }
+    clock.frame = framesDrawn;
+    art::poseFigure(kind, state, clock.seconds, partTransforms);
+    const auto& parts = art::figure(kind);
+    for (std::size_t p = 0; p < parts.size() && p < partTransforms.size(); ++p) {
+        GpuMesh* g = cache.mesh(parts[p].mesh, look.mesh && level > 0 ? 1 : 0);
+        if (!g) continue;
+        MeshDraw d = look;
+        d.mesh = g;
+        d.model = model * partTransforms[p];
+        batcher.add(d);
     }
 }
 
@@ -400,7 +537,10 @@ void Renderer::Impl::collectShadows(const FrameSetup& f, std::vector<BlobShadow>
         float sx = glm::length(Vec3(m[0])), sz = glm::length(Vec3(m[2]));
         add(Vec3(m[3]), mr->blobShadowRadius * std::max(sx, sz));
     }
-    for (GameObject* z : found.zombies) add(Vec3(drawMatrix(z->transform)[3]), 0.9f);
+    for (auto& [z, anim] : found.zombies) {
+        auto* mr = z->getComponent<MeshRenderer>();
+        if (!mr || !mr->castsBlobShadow) add(Vec3(drawMatrix(z->transform)[3]), 0.8f);
+    }
 }
 
 void Renderer::Impl::renderPreviews(Engine& e) {
@@ -426,6 +566,19 @@ bool Renderer::init(std::string* error) {
 
 const RenderStats& Renderer::stats() const { return impl->stats; }
 
+void Renderer::setScale(float s) { impl->scale = std::clamp(s, 0.25f, 1.0f); }
+
+float Renderer::scale() const { return impl->scale; }
+
+void Renderer::setProfiling(bool on) { impl->profiling = on; }
+
+bool Renderer::drawnPosition(const GameObject& o, Vec3& position) const {
+    auto it = impl->matrices.find(&o.transform);
+    if (it == impl->matrices.end()) return false;
+    position = Vec3(it->second[3]);
+    return true;
+}
+
 void Renderer::render(Engine& e, int width, int height) {
     Impl& r = *impl;
     r.stats = RenderStats{};
@@ -433,6 +586,7 @@ void Renderer::render(Engine& e, int width, int height) {
     r.matrices.clear();
     r.batcher.clear();
     r.gather(e);
+    r.frameDelta = e.time.deltaTime();
 
     // Which physics step the frame sits after, and how far into the next one.
     r.alpha = std::clamp(e.physicsAlpha(), 0.0f, 1.0f);
@@ -458,7 +612,16 @@ void Renderer::render(Engine& e, int width, int height) {
         }
     if (!cam && !r.found.cameras.empty()) cam = r.found.cameras.front();
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The 3D frame may be drawn smaller and stretched onto the window (the UI stays sharp).
+    const int outW = width, outH = height;
+    const bool scaled = r.scale < 0.999f;
+    if (scaled) {
+        width = std::max(1, int(std::lround(float(outW) * r.scale)));
+        height = std::max(1, int(std::lround(float(outH) * r.scale)));
+        r.bindTarget(width, height);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     glViewport(0, 0, width, height);
     if (!cam) {
         glClearColor(0.02f, 0.02f, 0.03f, 1);
@@ -482,23 +645,50 @@ void Renderer::render(Engine& e, int width, int height) {
     r.collectShadows(f, blobs);
 
     std::vector<ParticleRenderer::Source> sources;
-    for (ParticleSystem* ps : r.found.particleSystems)
-        sources.push_back({ps, Vec3(r.drawMatrix(ps->transform())[3])});
+    for (ParticleSystem* ps : r.found.particleSystems) {
+        ParticleRenderer::Source src{ps, Vec3(r.drawMatrix(ps->transform())[3])};
+        Vec3 n;
+        src.hasGround = r.groundUnder(src.position, src.groundY, n);
+        sources.push_back(src);
+    }
     r.particles.update(sources, e.time.deltaTime(), e.time.realtimeSinceStartup());
 
     int tris = 0;
+    // With profiling on, each pass is waited for and timed (for the benchmark only: the
+    // waits cost the overlap of CPU and rasterizer).
+    auto t0 = std::chrono::steady_clock::now();
+    auto lap = [&](float& slot) {
+        if (!r.profiling) return;
+        glFinish();
+        auto t1 = std::chrono::steady_clock::now();
+        slot = std::chrono::duration<float, std::milli>(t1 - t0).count();
+        t0 = t1;
+    };
+    lap(r.stats.prepareMs);
     r.stats.drawCalls += r.batcher.drawOpaque(f, tris);
-    int chunks = r.terrain.draw(r.found.terrains, f, r.cache, tris);
+    lap(r.stats.meshMs);
+    const int chunks = r.terrain.draw(r.found.terrains, f, tris);
+    lap(r.stats.terrainMs);
     r.stats.terrainChunks = chunks;
+    r.stats.terrainBuildMs = r.terrain.lastBuildMs();
     r.stats.drawCalls += chunks;
     r.sky.draw(f);
     r.stats.drawCalls += 1;
+    lap(r.stats.skyMs);
     r.stats.drawCalls += r.shadows.draw(blobs, f);
     r.stats.drawCalls += r.batcher.drawTransparent(f, tris);
     r.stats.drawCalls += r.particles.draw(f);
+    lap(r.stats.effectsMs);
     r.stats.particles = int(r.particles.liveParticles());
     r.stats.triangles = tris;
 
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, r.target.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, outW, outH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, outW, outH);
+    }
     // Leave the state the UI expects: no depth test, no culling, plain blending off.
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -511,6 +701,8 @@ void Renderer::render(Engine& e, int width, int height) {
         r.terrain.purge();
         for (auto it = r.tracks.begin(); it != r.tracks.end();)
             it = r.framesDrawn - it->second.frame > 2 ? r.tracks.erase(it) : std::next(it);
+        for (auto it = r.figureClocks.begin(); it != r.figureClocks.end();)
+            it = r.framesDrawn - it->second.frame > 2 ? r.figureClocks.erase(it) : std::next(it);
     }
 }
 

@@ -21,10 +21,13 @@ struct RenderStats {
     int culled = 0;         // mesh renderers outside the view
     int triangles = 0;
     int terrainChunks = 0;
+    float terrainBuildMs = 0;  // the last terrain tile made ready for drawing
     int particles = 0;
     int pointLights = 0;
     bool night = false;
     bool hasCamera = false;
+    // Milliseconds per pass, measured only with profiling on.
+    float prepareMs = 0, meshMs = 0, terrainMs = 0, skyMs = 0, effectsMs = 0;
 };
 
 class Renderer {
@@ -39,6 +42,16 @@ public:
     // Draws the frame into the bound framebuffer, `width` x `height` pixels.
     void render(Engine& e, int width, int height);
     const RenderStats& stats() const;
+    // Share of the window's size the 3D frame is drawn at (0.25 .. 1), then stretched to
+    // fill it; the UI is always drawn at full size.
+    void setScale(float s);
+    float scale() const;
+    // Where the last frame drew an object (its world position between physics steps);
+    // false when the last frame did not place it.
+    bool drawnPosition(const GameObject& o, Vec3& position) const;
+    // Waits for and times every pass (RenderStats' milliseconds); for benchmarks, since the
+    // waits stop the CPU and the rasterizer from working at the same time.
+    void setProfiling(bool on);
 
     struct Impl;
 

@@ -50,6 +50,10 @@ SdlBackend::~SdlBackend() {
     scene.reset();
     if (parts->context) SDL_GL_DeleteContext(parts->context);
     if (parts->window) SDL_DestroyWindow(parts->window);
+    // The closing window's last events (hidden, focus lost) must not reach a window opened
+    // later in this process, which may get the same id.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     if (parts->videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -166,6 +170,7 @@ bool SdlBackend::pollInput(Engine& engine) {
             saveOnQuit(engine);
             break;
         case SDL_WINDOWEVENT:
+            if (ev.window.windowID != SDL_GetWindowID(parts->window)) break;
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:

@@ -1,7 +1,8 @@
 #pragma once
-// The sky: a gradient from the horizon up to the zenith, the sun's disc and glow by day,
-// the moon and a few stars by night. Drawn after the opaque world, at the far plane, so
-// only the pixels nothing else covered pay for it.
+// The sky: a dome around the camera shaded per vertex from the horizon up to the zenith
+// (with the sun's glow), the sun's disc by day, the moon and the stars by night. Drawn
+// after the opaque world, at the far plane, so only uncovered pixels pay for it, and with
+// no per-pixel sky maths: on a software rasterizer a full-screen shader is a real cost.
 #include "platform/sdl/frame_setup.hpp"
 #include "platform/sdl/gl_util.hpp"
 
@@ -18,8 +19,9 @@ public:
     void draw(const FrameSetup& f);
 
 private:
-    std::unique_ptr<gl::Program> program;
-    GLuint vao = 0;
+    std::unique_ptr<gl::Program> dome, disc, stars;
+    GLuint domeVao = 0, domeVbo = 0, domeIbo = 0, discVao = 0, discVbo = 0, starVao = 0, starVbo = 0;
+    GLsizei domeIndices = 0, starCount = 0;
 };
 
 }  // namespace dr::sdl

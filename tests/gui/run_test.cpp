@@ -1,0 +1,153 @@
+#include "gui/gui_fixture.hpp"
+
+#include "hud/ui_manager.hpp"
+#include "platform/sdl/gl_util.hpp"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace drtest {
+namespace {
+
+TEST(GuiRun, ForestRunLooksLikeARun) {
+    GuiGame game;
+    DR_NEED_WINDOW(game);
+    game.startForestRun(120);
+    Picture p = game.picture("forest_run");
+    // Sky above, a grey road straight ahead below the drum, grass at the sides.
+    const Vec3 sky = p.mean(0.3f, 0.2f, 0.7f, 0.25f);
+    const Vec3 road = p.mean(0.42f, 0.8f, 0.58f, 0.9f);
+    const Vec3 side = p.mean(0.0f, 0.7f, 0.15f, 0.8f);
+    EXPECT_GT(sky.z, road.z) << "the sky is the brightest blue";
+    EXPECT_LT(std::fabs(road.x - road.z), 0.12f) << "the road is grey";
+    EXPECT_GT(std::fabs(side.y - road.y) + std::fabs(side.x - road.x), 0.05f) << "the roadside is not road";
+    EXPECT_GT(p.colourCount(), 200);
+    EXPECT_GE(game.stats().terrainChunks, 10);
+    EXPECT_GE(game.stats().meshInstances, 10);
+    EXPECT_TRUE(dr::sdl::gl::checkErrors("forest run"));
+}
+
+// Bodies move in 50 Hz steps, frames come at 60 Hz: the drum is drawn between its steps, so
+// it advances every frame by about the same amount, and the booster, which the game puts
+// behind the drum every frame, stays at the same distance from the drawn drum.
+TEST(GuiRun, DrumMovesSmoothlyAndTheBoosterRidesWithIt) {
+    GuiGame game(640, 360);
+    DR_NEED_WINDOW(game);
+    game.startForestRun(60);
+    dr::GameObject* roller = game.engine().find("MainRoller");
+    dr::GameObject* booster = game.engine().find("Booster");
+    ASSERT_TRUE(roller && booster);
+    const dr::sdl::Renderer& r = game.backend().renderer();
+    std::vector<float> steps, gaps;
+    Vec3 last{0};
+    for (int i = 0; i < 40; ++i) {
+        game.frames(1);
+        Vec3 drum, boost;
+        ASSERT_TRUE(r.drawnPosition(*roller, drum) && r.drawnPosition(*booster, boost));
+        if (i > 0) steps.push_back(drum.x - last.x);
+        gaps.push_back(drum.x - boost.x);
+        last = drum;
+    }
+    float mean = 0;
+    for (float s : steps) mean += s / float(steps.size());
+    ASSERT_GT(mean, 0.05f) << "the drum rolls";
+    for (float s : steps) EXPECT_NEAR(s, mean, 0.35f * mean) << "no frame stands still or jumps";
+    for (float g : gaps) EXPECT_NEAR(g, 3.0f, 0.05f) << "the booster stays 3 units behind the drawn drum";
+}
+
+// Losing the window's focus in the middle of a run pauses it, as the pause button does;
+// during the start countdown nothing changes.
+TEST(GuiRun, FocusLossPausesARunningRun) {
+    GuiGame game(640, 360);
+    DR_NEED_WINDOW(game);
+    auto loseFocus = [&] {
+        SDL_Event ev{};
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        ev.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        SDL_PushEvent(&ev);
+        game.frames(1);
+    };
+    game.load("InfiniteRoll");
+    game.frames(20);  // frozen for the countdown (or the tutorial)
+    ASSERT_EQ(game.engine().time.timeScale(), 0.0f);
+    loseFocus();
+    auto* ui = game.engine().findComponent<UIManager>("UIManager");
+    ASSERT_TRUE(ui && ui->pauseCanvas);
+    EXPECT_FALSE(ui->pauseCanvas->enabled);
+
+    game.startForestRun(30);
+    ui = game.engine().findComponent<UIManager>("UIManager");
+    ASSERT_EQ(game.engine().time.timeScale(), 1.0f);
+    loseFocus();
+    EXPECT_TRUE(ui->pauseCanvas->enabled);
+    EXPECT_EQ(game.engine().time.timeScale(), 0.0f);
+    loseFocus();  // already paused: stays paused
+    EXPECT_TRUE(ui->pauseCanvas->enabled);
+}
+
+// Closing the window saves the player's progress, then the game stops.
+TEST(GuiRun, ClosingTheWindowSaves) {
+    GuiGame game(640, 360);
+    DR_NEED_WINDOW(game);
+    game.load("MainMenu");
+    game.frames(5);
+    const std::string save = game.dataDir() + "/playerData.data";
+    std::filesystem::remove(save);
+    SDL_Event ev{};
+    ev.type = SDL_QUIT;
+    SDL_PushEvent(&ev);
+    const long ran = game.backend().run(game.engine(), 50);
+    EXPECT_LE(ran, 2);
+    EXPECT_TRUE(std::filesystem::exists(save));
+}
+
+// `--screenshot FILE --frames N`: N frames, then a PNG of the last one, then stop.
+TEST(GuiRun, ScreenshotOptionWritesAPngAndStops) {
+    const std::string path = (std::filesystem::temp_directory_path() / "drumroll_gui_shot.png").string();
+    std::filesystem::remove(path);
+    dr::Engine e;
+    dr::sdl::WindowOptions o;
+    o.width = 320;
+    o.height = 200;
+    o.audio = false;
+    o.vsync = false;
+    o.fixedFrameTime = 1.0 / 60;
+    o.screenshotPath = path;
+    o.screenshotFrames = 3;
+    std::string why;
+    auto window = dr::sdl::createSdlBackend(o, &why);
+    if (!window) GTEST_SKIP() << "no window: " << why;
+    EXPECT_EQ(window->run(e, 100), 3);
+    EXPECT_TRUE(window->screenshotWritten());
+    EXPECT_FALSE(window->screenshotFailed());
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> head(24);
+    in.read(reinterpret_cast<char*>(head.data()), 24);
+    ASSERT_TRUE(in);
+    EXPECT_EQ(std::string(head.begin() + 1, head.begin() + 4), "PNG");
+    auto be32 = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+    EXPECT_EQ(be32(16), 320);
+    EXPECT_EQ(be32(20), 200);
+    std::filesystem::remove(path);
+}
+
+TEST(GuiRun, UnwritableScreenshotIsReported) {
+    dr::Engine e;
+    dr::sdl::WindowOptions o;
+    o.width = 160;
+    o.height = 120;
+    o.audio = false;
+    o.fixedFrameTime = 1.0 / 60;
+    o.screenshotPath = "/nonexistent-folder/shot.png";
+    o.screenshotFrames = 1;
+    auto window = dr::sdl::createSdlBackend(o);
+    if (!window) GTEST_SKIP() << "no window";
+    EXPECT_EQ(window->run(e, 10), 1);
+    EXPECT_TRUE(window->screenshotFailed());
+}
+
+}  // namespace
+}  // namespace drtest
