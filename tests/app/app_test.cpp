@@ -11,10 +11,11 @@
 #include "platform/headless/headless_backend.hpp"
 #include "vehicle/main_roller.hpp"
 
+#include "support/test_dir.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <sstream>
 
 using namespace dr;
@@ -22,12 +23,7 @@ using namespace dr::app;
 
 namespace {
 struct TempDir {
-    std::string path;
-    TempDir() {
-        std::random_device rd;
-        path = (std::filesystem::temp_directory_path() / ("drumroll-app-test-" + std::to_string(rd()))).string();
-        std::filesystem::create_directories(path);
-    }
+    std::string path = testsupport::freshTestDir("drumroll_app").string();
     ~TempDir() {
         std::error_code ec;
         std::filesystem::remove_all(path, ec);

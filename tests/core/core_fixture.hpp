@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "support/test_dir.hpp"
 
 namespace coretest {
 
@@ -23,13 +23,7 @@ namespace fs = std::filesystem;
 class CoreTest : public testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir = fs::path(testing::TempDir()) / ("drumroll_core_" + std::to_string(::getpid())) / name;
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = testsupport::freshTestDir("drumroll_core");
         restartEngine();
     }
     void TearDown() override {

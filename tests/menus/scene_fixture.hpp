@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include <unistd.h>
+#include "support/test_dir.hpp"
 
 namespace scenetest {
 
@@ -24,13 +24,7 @@ namespace fs = std::filesystem;
 class SceneTest : public testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir = fs::path(testing::TempDir()) / ("drumroll_scenes_" + std::to_string(::getpid())) / name;
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = testsupport::freshTestDir("drumroll_scenes");
         startGame();
     }
     void TearDown() override {
