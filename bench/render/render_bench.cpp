@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -174,7 +175,16 @@ Window& window() {
     return w;
 }
 
-void report(benchmark::State& state, dr::sdl::SdlBackend& b, dr::Engine& e) {
+// CPU seconds of the whole process (the game's thread and the rasterizer's): steadier than
+// wall time on a shared machine, and the figure a single core would have to carry.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void report(benchmark::State& state, dr::sdl::SdlBackend& b, dr::Engine& e, double cpuSeconds) {
+    state.counters["cpu_ms"] = cpuSeconds * 1000.0 / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     const auto& s = b.renderStats();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);  // per real second
     state.counters["objects"] = double(e.objectCount());
@@ -190,7 +200,13 @@ void report(benchmark::State& state, dr::sdl::SdlBackend& b, dr::Engine& e) {
         state.counters["ms_terrain"] = s.terrainMs;
         state.counters["ms_sky"] = s.skyMs;
         state.counters["ms_effects"] = s.effectsMs;
+        state.counters["ms_ui"] = b.uiMilliseconds();
     }
+}
+
+void profile(dr::sdl::SdlBackend& b, bool on) {
+    b.renderer().setProfiling(on);
+    b.setProfileUi(on);
 }
 
 // The 3D scene of two full tiles with the (empty) frame loop around it. With argument 1
@@ -204,11 +220,12 @@ void BM_RenderTwoTiles(benchmark::State& state) {
     dr::Engine e;
     buildTwoTiles(e);
     e.setBackend(w.backend.get());
-    w.backend->renderer().setProfiling(state.range(0) != 0);
+    profile(*w.backend, state.range(0) != 0);
     for (int i = 0; i < 10; ++i) w.backend->frame(e);
+    const double cpu0 = processSeconds();
     for (auto _ : state) w.backend->frame(e);
-    report(state, *w.backend, e);
-    w.backend->renderer().setProfiling(false);
+    report(state, *w.backend, e, processSeconds() - cpu0);
+    profile(*w.backend, false);
     e.setBackend(nullptr);
 }
 BENCHMARK(BM_RenderTwoTiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
@@ -230,10 +247,13 @@ void BM_ForestRunFrame(benchmark::State& state) {
     if (auto* pd = e.findComponent<PlayerData>("PlayerData")) pd->activateTutorial = false;
     for (int i = 0; i < 600 && !(e.time.frameCount() > 10 && e.time.timeScale() == 1.0f); ++i) w.backend->frame(e);
     for (int i = 0; i < 120; ++i) w.backend->frame(e);
+    profile(*w.backend, state.range(0) != 0);
+    const double cpu0 = processSeconds();
     for (auto _ : state) w.backend->frame(e);
-    report(state, *w.backend, e);
+    report(state, *w.backend, e, processSeconds() - cpu0);
+    profile(*w.backend, false);
     e.setBackend(nullptr);
 }
-BENCHMARK(BM_ForestRunFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_ForestRunFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 }  // namespace

@@ -667,7 +667,7 @@ void Renderer::render(Engine& e, int width, int height) {
     lap(r.stats.prepareMs);
     r.stats.drawCalls += r.batcher.drawOpaque(f, tris);
     lap(r.stats.meshMs);
-    const int chunks = r.terrain.draw(r.found.terrains, f, tris);
+    const int chunks = r.terrain.draw(r.found.terrains, f, r.cache, tris);
     lap(r.stats.terrainMs);
     r.stats.terrainChunks = chunks;
     r.stats.terrainBuildMs = r.terrain.lastBuildMs();

@@ -208,7 +208,15 @@ bool SdlBackend::pollInput(Engine& engine) {
 void SdlBackend::render(Engine& engine) {
     updateSizes(nullptr);
     scene->render(engine, drawW, drawH);
-    parts->ui->draw(engine, drawW, drawH);
+    if (profileUi) {
+        glFinish();
+        const std::uint64_t start = SDL_GetPerformanceCounter();
+        parts->ui->draw(engine, drawW, drawH);
+        glFinish();
+        uiMs = float(double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(SDL_GetPerformanceFrequency()));
+    } else {
+        parts->ui->draw(engine, drawW, drawH);
+    }
     if (parts->audioOpen) parts->audio->update(engine);
     ++rendered;
     if (capture) captured = readPixels(drawW, drawH);

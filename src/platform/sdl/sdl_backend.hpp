@@ -65,6 +65,9 @@ public:
     long framesRendered() const { return rendered; }
     const RenderStats& renderStats() const;
     Renderer& renderer() { return *scene; }
+    // Times the UI pass of every frame (waiting for it: benchmarks only).
+    void setProfileUi(bool on) { profileUi = on; }
+    float uiMilliseconds() const { return uiMs; }
     bool vsyncActive() const { return vsyncOn; }
 
     // The lifecycle rules above, callable by tests without a real focus change.
@@ -89,6 +92,8 @@ private:
     bool vsyncOn = false;
     int refreshRate = 60;
     long rendered = 0;
+    bool profileUi = false;
+    float uiMs = 0;
     std::uint64_t lastCounter = 0;
 };
 

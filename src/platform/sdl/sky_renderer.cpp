@@ -104,7 +104,7 @@ bool SkyRenderer::init(std::string* error) {
     // Rings close together near the horizon, where the colour changes fastest. Below the
     // horizon the ground covers the view; the clear colour (the fog's) fills any gap.
     const float rings[] = {-6, -2, 0, 2, 5, 9, 15, 24, 36, 52, 70, 90};
-    const int around = 32, nr = int(sizeof(rings) / sizeof(rings[0]));
+    const int around = 20, nr = int(sizeof(rings) / sizeof(rings[0]));
     std::vector<Vec3> verts;
     std::vector<std::uint32_t> idx;
     for (int r = 0; r < nr; ++r)
