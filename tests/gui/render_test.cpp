@@ -4,6 +4,7 @@
 #include "platform/media.hpp"
 #include "platform/render.hpp"
 #include "platform/sdl/gl_util.hpp"
+#include "platform/sdl/gpu_cache.hpp"
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/screenshot.hpp"
 #include "platform/terrain.hpp"
@@ -182,6 +183,43 @@ TEST(GuiRender, LevelPreviewsRenderWhilePlaying) {
     EXPECT_GT(ground[0].y, ground[0].x) << "the forest is green";
     EXPECT_GT(ground[1].x, ground[1].y) << "the desert is sand";
     EXPECT_EQ(dr::sdl::previewTexture("introMovie"), 0u);
+}
+
+// A frame drawn smaller and stretched still fills the window.
+TEST(GuiRender, ScaledFrameFillsTheWindow) {
+    GuiGame game(640, 360, false);
+    DR_NEED_WINDOW(game);
+    buildTestScene(game.engine());
+    game.backend().renderer().setScale(0.5f);
+    game.frames(1);
+    Picture p = game.picture("scaled");
+    ASSERT_EQ(p.width, 640);
+    const Vec3 sky = p.mean(0, 0, 1, 0.1f), ground = p.mean(0, 0.9f, 1, 1);
+    EXPECT_GT(sky.z, sky.x + 0.1f);
+    EXPECT_LT(ground.z, sky.z - 0.1f);
+    EXPECT_TRUE(dr::sdl::gl::checkErrors("scaled frame"));
+}
+
+// The coarse copies for far away: fewer triangles, the same place, no collapsed faces.
+TEST(MeshLevels, SimplifiedMeshesShrinkInPlace) {
+    const auto sphere = dr::art::mesh("sphere");
+    const dr::Mesh coarse = dr::sdl::simplifyMesh(*sphere, 3);
+    ASSERT_FALSE(coarse.indices.empty());
+    EXPECT_LT(coarse.indices.size() * 10, sphere->indices.size() * 6);
+    Vec3 lo = sphere->vertices[0].position, hi = lo;
+    for (const auto& v : sphere->vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+    for (std::size_t i = 0; i + 2 < coarse.indices.size(); i += 3) {
+        const Vec3 a = coarse.vertices[coarse.indices[i]].position, b = coarse.vertices[coarse.indices[i + 1]].position,
+                   c = coarse.vertices[coarse.indices[i + 2]].position;
+        EXPECT_GT(glm::length(glm::cross(b - a, c - a)), 1e-7f);
+        for (Vec3 p : {a, b, c}) {
+            EXPECT_TRUE(glm::all(glm::greaterThanEqual(p, lo - Vec3{1e-4f})) && glm::all(glm::lessThanEqual(p, hi + Vec3{1e-4f})));
+        }
+        EXPECT_NEAR(glm::length(coarse.vertices[coarse.indices[i]].normal), 1.0f, 1e-4f);
+    }
+    // A box's corners lie in different cells: nothing to merge, nothing lost.
+    const auto cube = dr::art::mesh("cube");
+    EXPECT_EQ(dr::sdl::simplifyMesh(*cube, 7).indices.size(), cube->indices.size());
 }
 
 TEST(GuiRender, MainMenuDraws) {

@@ -79,14 +79,10 @@ StreamBuffer::~StreamBuffer() {
 void StreamBuffer::upload(const void* data, std::size_t bytes) {
     if (!id) glGenBuffers(1, &id);
     glBindBuffer(GL_ARRAY_BUFFER, id);
-    if (bytes > capacity) {
-        capacity = bytes + bytes / 2;
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
-    }
-    // Orphaning keeps the driver from waiting on the previous frame's draws.
-    else {
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
-    }
+    if (bytes > capacity) capacity = bytes + bytes / 2;
+    // A fresh store each time (orphaning) keeps the driver from waiting on the draws that
+    // still read the old one.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
 }
 

@@ -359,7 +359,7 @@ FrameSetup Renderer::Impl::setupFrame(const Camera& cam, const Pose& pose, int w
     }
     for (ParticleSystem* ps : found.particleSystems) {
         if (ps->kind.rfind("flame", 0) != 0 || !ps->isPlaying()) continue;
-        const float strength = ps->kind == "flameBig" ? 2.2f : ps->kind == "flameMedium" ? 1.2f : 0.45f;
+        const float strength = ps->kind == "flameBig" ? 1.5f : ps->kind == "flameMedium" ? 0.9f : 0.4f;
         const float size = ps->size > 0 ? ps->size : 1.0f;
         PointLightData p;
         p.position = Vec3(drawMatrix(ps->transform())[3]);

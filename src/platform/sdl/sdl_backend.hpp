@@ -60,7 +60,8 @@ public:
     int drawableHeight() const { return drawH; }
     void setWindowSize(int width, int height);
     void toggleFullscreen();
-    bool screenshotWritten() const { return shotDone; }
+    // The PNG asked for was written (false before, and when writing it failed).
+    bool screenshotWritten() const { return shotDone && !shotFailed; }
     bool screenshotFailed() const { return shotFailed; }
     long framesRendered() const { return rendered; }
     const RenderStats& renderStats() const;
