@@ -140,9 +140,9 @@ void Autopilot::afterDeath(Engine& e) {
     // Let the death screen credit the run's coins before moving on.
     if (now - deathSeenAt < 6) return;
     if (upgradeTo > 0) {
-        if (pressIfShown(e, "UIManager.GoToGarage")) ++runsLeft;
+        pressIfShown(e, "UIManager.GoToGarage");
     } else if (restartAfterDeath) {
-        if (pressIfShown(e, "UIManager.RestartCurrentGame")) ++runsLeft;
+        pressIfShown(e, "UIManager.RestartCurrentGame");
     }
 }
 

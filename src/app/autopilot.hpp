@@ -18,8 +18,6 @@ public:
     // After death: go to the garage and buy levels up to this one on every line, cheapest
     // first, then back to the menu and the level (0: no shopping).
     int upgradeTo = 0;
-    // Set once the death screen has been left (the driver counts runs by it).
-    long runsLeft = 0;
     std::string levelScene;
 
     // Called at the start of every frame, before the engine works out the input.
