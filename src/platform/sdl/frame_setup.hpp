@@ -30,7 +30,6 @@ struct FrameSetup {
     int width = 1, height = 1;
     Mat4 view{1}, projection{1}, viewProjection{1};
     Vec3 cameraPosition{0}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};
-    float farClip = 1500;
     float pixelsPerUnitAtOne = 600;  // screen pixels one unit covers at a distance of one unit
 
     Vec3 sunDirection{0, 1, 0};  // towards the sun (or the moon at night), unit length
@@ -42,7 +41,6 @@ struct FrameSetup {
     Vec3 skyTop{0.35f, 0.55f, 0.85f}, skyHorizon{0.75f, 0.85f, 0.95f};
     float night = 0;            // 0 full day .. 1 full night
     Vec3 skyBodyDirection{0, 1, 0};  // the sun's disc by day, the moon's by night
-    float seconds = 0;          // real time, for twinkling and flicker
 
     std::vector<PointLightData> pointLights;  // at most kMaxPointLights
 

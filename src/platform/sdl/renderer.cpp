@@ -128,7 +128,7 @@ struct Renderer::Impl {
     Pose cameraPose(const Camera& cam);
     void updateLeader(Engine& e);
     Mat4 drawMatrix(const Transform& t);
-    FrameSetup setupFrame(const Camera& cam, const Pose& pose, int width, int height, double seconds);
+    FrameSetup setupFrame(const Camera& cam, const Pose& pose, int width, int height);
     void collectMeshes(const FrameSetup& f);
     void fillMaterial(MeshDraw& d, const Material& m);
     void addFigure(const GameObject& o, const Animator& a, int kind, const Mat4& model, const MeshDraw& look, int level);
@@ -289,11 +289,10 @@ Mat4 Renderer::Impl::drawMatrix(const Transform& t) {
     return m;
 }
 
-FrameSetup Renderer::Impl::setupFrame(const Camera& cam, const Pose& pose, int width, int height, double seconds) {
+FrameSetup Renderer::Impl::setupFrame(const Camera& cam, const Pose& pose, int width, int height) {
     FrameSetup f;
     f.width = width;
     f.height = height;
-    f.seconds = float(seconds);
     f.view = viewFromPose(pose.position, pose.rotation);
     f.projection = cam.projectionMatrix(float(width) / float(std::max(1, height)));
     f.viewProjection = f.projection * f.view;
@@ -301,7 +300,6 @@ FrameSetup Renderer::Impl::setupFrame(const Camera& cam, const Pose& pose, int w
     f.cameraRight = pose.rotation * Vec3{1, 0, 0};
     f.cameraUp = pose.rotation * Vec3{0, 1, 0};
     f.cameraForward = pose.rotation * Vec3{0, 0, 1};
-    f.farClip = cam.farClip;
     f.pixelsPerUnitAtOne = float(height) * 0.5f * f.projection[1][1];
 
     Environment defaults;
@@ -633,7 +631,7 @@ void Renderer::render(Engine& e, int width, int height) {
     r.stats.hasCamera = true;
     Pose pose = r.cameraPose(*cam);
     r.updateLeader(e);
-    FrameSetup f = r.setupFrame(*cam, pose, width, height, e.time.realtimeSinceStartup());
+    FrameSetup f = r.setupFrame(*cam, pose, width, height);
     r.stats.night = f.night > 0.5f;
     r.stats.pointLights = int(f.pointLights.size());
 
