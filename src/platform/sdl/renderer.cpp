@@ -383,8 +383,8 @@ static float pixelSize(Vec3 lo, Vec3 hi, const FrameSetup& f, float& distance) {
 // The mesh level for a size on screen: every triangle costs a software rasterizer about as
 // much as a few hundred pixels, so far things are drawn from coarser copies.
 static int meshLevel(float pixels) {
-    if (pixels >= 110) return 0;
-    if (pixels >= 40) return 1;
+    if (pixels >= 160) return 0;
+    if (pixels >= 60) return 1;
     return 2;
 }
 
