@@ -49,14 +49,7 @@ bool BlobShadowRenderer::init(std::string* error) {
     program = std::make_unique<gl::Program>();
     std::string vs = gl::shaderSource(kShadowVertex), fs = gl::shaderSource(kShadowFragment);
     if (!program->build(vs.c_str(), fs.c_str(), error)) return false;
-    const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &quad);
-    glBindBuffer(GL_ARRAY_BUFFER, quad);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gl::makeUnitQuad(vao, quad);
     glBindVertexArray(0);
     return true;
 }

@@ -72,6 +72,17 @@ GLint Program::uniform(const char* name) {
 
 std::string shaderSource(const char* body) { return std::string("#version 330 core\n") + body; }
 
+void makeUnitQuad(GLuint& vao, GLuint& vbo) {
+    const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
 StreamBuffer::~StreamBuffer() {
     if (id) glDeleteBuffers(1, &id);
 }

@@ -54,6 +54,10 @@ private:
     std::size_t capacity = 0;
 };
 
+// Makes a vertex array holding the unit quad (-1..1, as a strip of 4 corners) in
+// attribute 0, for camera-facing sprites, discs and shadows. Leaves it bound.
+void makeUnitQuad(GLuint& vao, GLuint& vbo);
+
 // Writes GL errors raised since the last call to stderr, naming `where`. Returns true when none.
 bool checkErrors(const char* where);
 

@@ -140,14 +140,7 @@ bool ParticleRenderer::init(std::string* error) {
         const std::string fs = gl::shaderSource((defs + kParticleFragment).c_str());
         if (!p->build(vs.c_str(), fs.c_str(), error)) return false;
     }
-    const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &quad);
-    glBindBuffer(GL_ARRAY_BUFFER, quad);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gl::makeUnitQuad(vao, quad);
     glBindVertexArray(0);
     return true;
 }

@@ -129,14 +129,7 @@ bool SkyRenderer::init(std::string* error) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, domeIbo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(std::uint32_t)), idx.data(), GL_STATIC_DRAW);
 
-    const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-    glGenVertexArrays(1, &discVao);
-    glBindVertexArray(discVao);
-    glGenBuffers(1, &discVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, discVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gl::makeUnitQuad(discVao, discVbo);
 
     // Stars: fixed directions over the upper sky, a few brighter than the rest.
     std::vector<Vec4> st;
