@@ -3,12 +3,14 @@
 #include "app/autopilot.hpp"
 #include "app/game_setup.hpp"
 #include "app/headless_run.hpp"
+#include "app/progress.hpp"
 #include "core/player_data.hpp"
 #include "platform/math.hpp"
 #include "platform/headless/headless_backend.hpp"
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <iomanip>
 #include <random>
 #include <vector>
@@ -68,9 +70,13 @@ int runSimulation(const Options& options, std::ostream& out, std::ostream& err) 
     std::map<std::string, int> endings;
     double simulated = 0, unlockAt = -1;
     const double limit = o.seconds > 0 ? o.seconds : kDefaultRunLimit;
+    // Runs done and time left, on the terminal only: never in JSON or in a redirected report.
+    ProgressBar progress(err, o.runs, !o.json && &err == &std::cerr && isTerminal(2));
+    progress.update(0);
     for (int run = 0; run < o.runs; ++run) {
         auto s = playOneRun(e, backend, observer, limit, err);
         if (!s) break;
+        progress.update(run + 1);
         stats["duration"].add(s->duration);
         stats["distance"].add(s->distance);
         stats["score"].add(s->score);
@@ -96,6 +102,7 @@ int runSimulation(const Options& options, std::ostream& out, std::ostream& err) 
             e.frame(backend.frameTime);
         }
     }
+    progress.finish();
     out << std::fixed << std::setprecision(2);
     if (o.json) {
         out << "{\"runs\": " << stats["duration"].n << ", \"level\": \"" << o.level << "\", \"startLevel\": " << o.startLevel << ", \"upgrades\": " << o.upgrades

@@ -125,7 +125,8 @@ std::optional<PlayerSaveData> SavingDataSystem::LoadPlayerData(dr::Engine& engin
     const std::string path = savePath(engine.persistentDataPath);
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
-        engine.log.error("Save file not found in: " + path);
+        // The first start of the game has no save yet: a note, not a fault.
+        engine.log.info("Save file not found in: " + path);
         return std::nullopt;
     }
     engine.log.info("file found at: " + path);

@@ -41,7 +41,7 @@ TEST_F(PlayerDataTest, FirstStartWithoutAFileRunsOnInitialValues) {
     EXPECT_TRUE(pd.activateTutorial);
     EXPECT_FALSE(pd.temperoryStopRateUs);
     EXPECT_EQ(pd.loginTimes, 0);
-    EXPECT_TRUE(logged(LogLevel::Error, "Save file not found in: " + savePath()));
+    EXPECT_TRUE(logged(LogLevel::Info, "Save file not found in: " + savePath()));
 }
 
 TEST_F(PlayerDataTest, GameStartsAreCountedOnlyWhenASaveWasFound) {

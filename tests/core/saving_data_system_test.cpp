@@ -16,7 +16,7 @@ class SavingDataSystemTest : public CoreTest {};
 
 TEST_F(SavingDataSystemTest, NoFileLogsWhereItLookedAndGivesNothing) {
     EXPECT_FALSE(SavingDataSystem::LoadPlayerData(*engine));
-    EXPECT_TRUE(logged(LogLevel::Error, "Save file not found in: " + dir.string() + "/playerData.data"));
+    EXPECT_TRUE(logged(LogLevel::Info, "Save file not found in: " + dir.string() + "/playerData.data"));
 }
 
 TEST_F(SavingDataSystemTest, SaveWritesTheWholeRecordAndLoadReadsItBack) {

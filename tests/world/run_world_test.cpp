@@ -306,7 +306,7 @@ TEST_F(RunWorld, BothRunScenesRollAlongTheChain) {
         EXPECT_GT(engine->findAllWithTag("Enemy").size(), 10u);
         // No component threw: the engine reports those as errors.
         for (const auto& entry : engine->log.entries())
-            EXPECT_TRUE(entry.level != dr::LogLevel::Error || entry.text.rfind("Save file not found", 0) == 0) << entry.text;
+            EXPECT_NE(entry.level, dr::LogLevel::Error) << entry.text;
     }
     std::filesystem::remove_all(dir);
 }
