@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dr::app {
 
 struct Options {
     bool help = false;
+    bool helpMan = false;
     bool version = false;
     bool headless = false;
     bool printSave = false;
@@ -39,9 +42,50 @@ struct Options {
     bool monkey = false;
 };
 
+// The jobs one command line can start. An option names the jobs it has an effect in; given
+// to any other job it is refused, never silently ignored.
+enum Job : unsigned {
+    kWindowJob = 1u << 0,     // play in a window (the default)
+    kHeadlessJob = 1u << 1,   // --headless: one autopiloted run without a window
+    kPrintSaveJob = 1u << 2,  // --print-save
+    kSimulateJob = 1u << 3,   // drumroll simulate
+    kMonkeyJob = 1u << 4,     // drumroll monkey
+    kEveryJob = (1u << 5) - 1,
+};
+
+// One row of the command line: the parser and `--help` (and through it the manual page)
+// all read this table.
+struct OptionSpec {
+    const char* name;     // "--seed"
+    const char* alias;    // another spelling ("-h"), or nullptr
+    const char* value;    // the value's placeholder ("N"); nullptr for a switch
+    const char* help;     // one line for --help and the manual page
+    unsigned jobs;        // the Jobs it has an effect in
+    // Takes the value (empty for a switch). False with `need` set to what the option needs,
+    // as in "--seed needs <need>".
+    bool (*apply)(Options& o, const std::string& value, std::string& need);
+    const char* needs = nullptr;  // another option it works only with
+};
+
+// A first word that starts another job than playing.
+struct CommandSpec {
+    const char* name;  // "simulate"
+    const char* help;  // one line
+    unsigned job;
+};
+
+std::span<const OptionSpec> optionTable();
+std::span<const CommandSpec> commandTable();
+
 // Parses argv; on a bad option writes one line naming it to `err` and returns nothing.
+// Refused: unknown options, values missing or looking like an option, numbers out of
+// range, an option given twice, options of another job than the one asked for.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::ostream& err);
+// The --help text; app/manpage.hpp turns it into the manual page.
 std::string helpText();
+// `text` fit for a one-line message: control characters (C0, DEL, C1) and bytes that are
+// not UTF-8 text are written as \n, \r, \t or \xNN; everything else is kept.
+std::string printable(std::string_view text);
 // The per-user data folder: $XDG_DATA_HOME/drumroll or ~/.local/share/drumroll.
 std::string defaultDataDir();
 

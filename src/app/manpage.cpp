@@ -75,12 +75,19 @@ std::string manPage(const std::string& help, const std::string& version, const s
     std::size_t i = 0;
     // Usage lines: "Usage: drumroll ..." and the indented ones under it.
     out << ".SH SYNOPSIS\n";
+    bool firstUsage = true;
     for (; i < lines.size() && !trim(lines[i]).empty(); ++i) {
         std::string l = trim(lines[i]);
         if (l.rfind("Usage:", 0) == 0) l = trim(l.substr(6));
+        // A usage line that --help wrapped goes on from the one before.
+        if (l[0] == '[') {
+            out << roff(l) << "\n";
+            continue;
+        }
+        if (!firstUsage) out << ".br\n";
+        firstUsage = false;
         out << ".B " << roff(l.substr(0, l.find(' '))) << "\n";
         if (l.find(' ') != std::string::npos) out << roff(trim(l.substr(l.find(' ')))) << "\n";
-        out << ".br\n";
     }
     bool inDescription = true;
     out << ".SH DESCRIPTION\n";

@@ -3,6 +3,7 @@
 #include "app/cli.hpp"
 #include "app/game_setup.hpp"
 #include "app/headless_run.hpp"
+#include "app/manpage.hpp"
 #include "app/script.hpp"
 #include "app/ui_driver.hpp"
 #include "core/player_data.hpp"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 using namespace dr;
@@ -39,17 +41,70 @@ std::optional<Options> parse(std::vector<std::string> args, std::string& err) {
 }  // namespace
 
 TEST(CommandLine, BadOptionsGetOneLineNamingThem) {
-    const std::vector<std::vector<std::string>> bad = {
-        {"--frobnicate"}, {"--seed", "abc"}, {"--seed"}, {"--level", "moon"}, {"--window", "12x"},
-        {"--seconds", "-3"}, {"--ad-game-id", "12345"}, {"--store-package", "com.x;rm -rf"}, {"--runs", "3"},
-        {"simulate", "--runs", "0"}};
-    for (auto& args : bad) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> named;  // every text the one line must hold
+    };
+    const Case cases[] = {
+        {{"--frobnicate"}, {"'--frobnicate'"}},
+        {{"--seed", "abc"}, {"--seed", "'abc'"}},
+        {{"--seed"}, {"--seed needs"}},
+        {{"--level", "moon"}, {"--level", "'moon'"}},
+        {{"--window", "12x"}, {"--window"}},
+        {{"--seconds", "-3"}, {"--seconds", "'-3'"}},
+        {{"--ad-game-id", "12345"}, {"--ad-game-id"}},
+        {{"--store-package", "com.x;rm -rf"}, {"--store-package"}},
+        {{"--runs", "3"}, {"--runs", "simulate"}},
+        {{"simulate", "--runs", "0"}, {"--runs", "'0'"}},
+        // A missing value never swallows the next option.
+        {{"--data-dir", "--print-save"}, {"--data-dir", "'--print-save'", "looks like an option"}},
+        {{"--screenshot", "--json"}, {"--screenshot", "'--json'"}},
+        {{"--script", "-"}, {"--script", "'-'"}},
+        // Options that have no effect in the job asked for.
+        {{"--print-save", "--headless"}, {"--print-save", "--headless"}},
+        {{"--headless", "--screenshot", "F.png"}, {"--headless", "--screenshot"}},
+        {{"simulate", "--script", "F"}, {"simulate", "--script"}},
+        {{"simulate", "--scene", "Garage"}, {"simulate", "--scene"}},
+        {{"monkey", "--json"}, {"monkey", "--json"}},
+        {{"--print-save", "--seed", "3"}, {"--print-save", "--seed"}},
+        {{"--json"}, {"--json", "--headless"}},
+        {{"--frames", "10"}, {"--frames", "--screenshot"}},
+        {{"--headless", "simulate"}, {"'simulate' goes first"}},
+        // Given twice, even with the same value.
+        {{"--seed", "1", "--seed", "1"}, {"--seed", "more than once"}},
+        {{"-h", "--help"}, {"--help", "more than once"}},
+        {{"simulate", "--runs", "2", "--runs", "3"}, {"--runs", "more than once"}},
+        // One grammar for every number: decimal digits, no sign, no prefix, no exponent.
+        {{"--seconds", "0x10"}, {"--seconds", "'0x10'"}},
+        {{"--seed", "0x10"}, {"--seed", "'0x10'"}},
+        {{"--seconds", "1e3"}, {"--seconds"}},
+        {{"--seconds", "inf"}, {"--seconds"}},
+        {{"--seconds", "0"}, {"--seconds"}},
+        {{"--seconds", " 5"}, {"--seconds"}},
+        {{"--seed", "+5"}, {"--seed"}},
+        {{"--seed", "18446744073709551616"}, {"--seed", "18446744073709551615"}},
+        {{"--frames", "1.0", "--screenshot", "a.png"}, {"--frames"}},
+        {{"simulate", "--upgrades", "16"}, {"--upgrades", "0 to 15"}},
+        // Control characters are shown escaped, so the line stays one line.
+        {{"--level", "\x1b[31mred\nline"}, {"'\\x1b[31mred\\nline'"}},
+    };
+    for (const Case& c : cases) {
         std::string err;
-        EXPECT_FALSE(parse(args, err)) << args[0];
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_NE(err.find(args.back() == "0" ? "--runs" : args[0] == "simulate" ? args[1] : args[0]), std::string::npos)
-            << err;
+        std::string shown;
+        for (auto& a : c.args) shown += a + " ";
+        EXPECT_FALSE(parse(c.args, err)) << shown;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << shown << "-> " << err;
+        for (auto& text : c.named) EXPECT_NE(err.find(text), std::string::npos) << shown << "-> " << err;
     }
+}
+
+TEST(CommandLine, BadOptionsEndTheProgramWithStatusTwoBeforeAnythingRuns) {
+    TempDir dir;
+    std::vector<std::string> args = {"drumroll", "--data-dir", dir.path, "--headless", "--seed", "0x10"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    EXPECT_EQ(runMain(int(argv.size()), argv.data(), nullptr), 2);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path));
 }
 
 TEST(CommandLine, GoodOptionsAreTaken) {
@@ -67,6 +122,91 @@ TEST(CommandLine, GoodOptionsAreTaken) {
     EXPECT_TRUE(s->simulate);
     EXPECT_EQ(s->runs, 5);
     EXPECT_EQ(s->upgrades, 5);
+
+    auto top = parse({"--seed", "18446744073709551615", "--headless", "--seconds", "2.5"}, err);
+    ASSERT_TRUE(top) << err;
+    EXPECT_EQ(*top->seed, 18446744073709551615u);
+    EXPECT_EQ(top->seconds, 2.5);
+    auto shot = parse({"--screenshot", "a.png", "--window", "640x360", "--script", "./-odd name"}, err);
+    ASSERT_TRUE(shot) << err;
+    EXPECT_FALSE(shot->headless);
+    EXPECT_EQ(shot->frames, 120);
+    EXPECT_EQ(shot->windowWidth, 640);
+    EXPECT_EQ(shot->script, "./-odd name");
+    auto monkey = parse({"monkey", "--seconds", "60", "--seed", "0", "--scene", "Garage"}, err);
+    ASSERT_TRUE(monkey) << err;
+    EXPECT_TRUE(monkey->monkey);
+    EXPECT_TRUE(monkey->headless);
+    EXPECT_EQ(monkey->scene, "Garage");
+    // --help answers whatever else is given, as long as every option is one of ours.
+    auto help = parse({"simulate", "--help", "--script", "F"}, err);
+    ASSERT_TRUE(help) << err;
+    EXPECT_TRUE(help->help);
+    auto printSave = parse({"--print-save", "--data-dir", "/x"}, err);
+    ASSERT_TRUE(printSave) << err;
+    EXPECT_TRUE(printSave->printSave);
+}
+
+TEST(CommandLine, HelpAndManualPageShowEveryOptionAndCommandTheParserTakes) {
+    const std::string help = helpText(), man = manPage(help, "1", "2026-01-01");
+    auto roffName = [](std::string s) {
+        std::string out;
+        for (char c : s) out += c == '-' ? std::string("\\-") : std::string(1, c);
+        return out;
+    };
+    for (const OptionSpec& spec : optionTable()) {
+        EXPECT_NE(help.find(spec.name), std::string::npos) << spec.name;
+        EXPECT_NE(man.find(roffName(spec.name)), std::string::npos) << spec.name;
+        // Every listed option is one the parser knows, with a value where the table says so.
+        // It is tried in the first job it works in.
+        const std::pair<unsigned, const char*> jobs[] = {{kWindowJob, ""},         {kHeadlessJob, "--headless"},
+                                                         {kPrintSaveJob, "--print-save"}, {kSimulateJob, "simulate"},
+                                                         {kMonkeyJob, "monkey"}};
+        std::vector<std::string> args;
+        for (auto [job, chooser] : jobs)
+            if (spec.jobs & job) {
+                if (*chooser && spec.name != std::string(chooser)) args.push_back(chooser);
+                break;
+            }
+        args.push_back(spec.name);
+        std::string err;
+        if (spec.value) {
+            EXPECT_FALSE(parse(args, err)) << spec.name;
+            EXPECT_NE(err.find(std::string(spec.name) + " needs"), std::string::npos) << err;
+        } else if (spec.needs == nullptr) {
+            EXPECT_TRUE(parse(args, err)) << spec.name << ": " << err;
+        }
+    }
+    for (const CommandSpec& c : commandTable()) {
+        EXPECT_NE(help.find(std::string("drumroll ") + c.name), std::string::npos) << c.name;
+        EXPECT_NE(man.find(c.name), std::string::npos) << c.name;
+        std::string err;
+        EXPECT_TRUE(parse({c.name}, err)) << c.name << ": " << err;
+    }
+    EXPECT_EQ(man.rfind(".TH DRUMROLL 6", 0), 0u);
+    // Every line that starts with a dot is a request the page means; text never does.
+    const std::set<std::string> requests = {"TH", "SH", "SS", "TP", "PP", "B", "I", "br"};
+    std::istringstream lines(man);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && (line[0] == '.' || line[0] == '\'')) {
+            EXPECT_TRUE(requests.count(line.substr(1, line.find(' ') - 1))) << line;
+        }
+    }
+}
+
+TEST(CommandLine, PrintableEscapesWhatWouldBreakAMessageLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain text/ok.txt", "plain text/ok.txt"},
+        {"a\nb\tc\rd", "a\\nb\\tc\\rd"},
+        {"\x1b[2J", "\\x1b[2J"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"\x7f", "\\x7f"},
+        {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},  // UTF-8 text stays
+        {"\xc2\x9b" "1m", "\\xc2\\x9b1m"},                         // a C1 control does not
+        {"cut \xe2\x82", "cut \\xe2\\x82"},
+        {"\xff\xfe", "\\xff\\xfe"},
+    };
+    for (auto& [in, want] : cases) EXPECT_EQ(printable(in), want);
 }
 
 TEST(Script, MalformedLinesAreRefusedByNumberBeforeAnythingRuns) {
