@@ -252,7 +252,9 @@ std::string usageLine(unsigned job, std::size_t margin, std::size_t width) {
 constexpr const char* kAbout = "Drumroll: drive a bladed, rocket-boosted drum down an endless zombie road.";
 constexpr const char* kControls =
     "A / D or Left / Right change lanes, hold the boost button (or a gamepad's south button) to boost, "
-    "Space fires in manual mode, Escape pauses.";
+    "Space fires in manual mode, Escape pauses. In the menus the arrow keys, Tab or a gamepad move between the "
+    "buttons, Return or the pad's south button presses, and Escape or the pad's east button goes back a screen "
+    "(on the main menu it asks before quitting).";
 
 // Breaks `text` into lines of at most `width` columns, each after `indent` spaces.
 std::string wrapped(std::string_view text, std::size_t indent, std::size_t width) {

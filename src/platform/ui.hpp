@@ -96,6 +96,12 @@ public:
     double lastPressed() const { return pressedAt; }
     // Drawn pressed while a finger holds it.
     bool held = false;
+    // Leaves its screen (back, close, later): Escape, a gamepad's B and a phone's back key
+    // press the top-most such button on screen.
+    bool back = false;
+    // The button that a gamepad's confirm or the Return key would press now; drawn with a
+    // ring. The window's input sets it.
+    bool focused = false;
 
 private:
     double pressedAt = -1;

@@ -84,7 +84,8 @@ void buildPanels(dr::Engine& e, GarageManager& g, dr::GameObject& layer) {
     label(e, "NotEnoughText", notEnough, {kCentre, {0, -30}, {860, 70}}, "Kill zombies and collect their blood", 40,
           kGrey);
     button(e, "NotEnoughCloseButton", notEnough, {kBottom, {0, 30}, {300, 100}, kBottom}, "OK",
-           "GarageManager.PanelsClose", on(g, [](GarageManager& m) { m.PanelsClose(); }));
+           "GarageManager.PanelsClose", on(g, [](GarageManager& m) { m.PanelsClose(); }))
+        .back = true;
     g.notEnoughCoinsPanel = &notEnough;
     notEnough.setActive(false);
 
@@ -92,7 +93,8 @@ void buildPanels(dr::Engine& e, GarageManager& g, dr::GameObject& layer) {
     g.infoPanelANimator = &animator(info, "panel");
     g.infoPanelText = &label(e, "InfoPanelText", info, {kCentre, {0, 50}, {940, 220}}, "", 46, kWhite);
     button(e, "InfoPanelCloseButton", info, {kBottom, {0, 30}, {300, 100}, kBottom}, "CLOSE",
-           "GarageManager.InfoPanelClose", on(g, [](GarageManager& m) { m.InfoPanelClose(); }));
+           "GarageManager.InfoPanelClose", on(g, [](GarageManager& m) { m.InfoPanelClose(); }))
+        .back = true;
     g.infoPanel = &info;
     info.setActive(false);
 }
@@ -101,7 +103,8 @@ void buildScreen(dr::Engine& e, GarageManager& g) {
     dr::GameObject& layer = canvas(e, "GarageCanvas", 1).gameObject();
     label(e, "GarageTitle", layer, {kTop, {0, -70}, {900, 110}, kTop}, "GARAGE", 96, kBlood).bold = true;
     button(e, "BackButton", layer, {kTopLeft, {40, -40}, {240, 100}, kTopLeft}, "BACK", "GarageManager.BackMainMenu",
-           on(g, [](GarageManager& m) { m.BackMainMenu(); }), {}, kPanelLight, 40);
+           on(g, [](GarageManager& m) { m.BackMainMenu(); }), {}, kPanelLight, 40)
+        .back = true;
     for (int i = 0; i < 4; ++i) buildLineCard(e, g, layer, kLines[i], i);
     buildPanels(e, g, layer);
 }

@@ -168,7 +168,8 @@ void buildLevelSelector(dr::Engine& e, MainMenuManager& m) {
            on(strip, [](LevelScroller& x) { x.ScrollRight(); }), {}, kPanelLight, 90);
     button(e, "LevelsBackButton", scroller, {kBottomLeft, {40, 40}, {260, 100}, kBottomLeft}, "BACK",
            "MainMenuManager.DeActivateLevelCanvas", on(m, [](MainMenuManager& x) { x.DeActivateLevelCanvas(); }), {},
-           kPanelLight, 40);
+           kPanelLight, 40)
+        .back = true;
     scroller.setActive(false);
 }
 
@@ -207,7 +208,8 @@ void buildSettingsMenu(dr::Engine& e, SettingsManager& s) {
                     if (ref) ref->MusicController(onOff);
                 });
     button(e, "SettingsCloseButton", p, {kBottom, {0, 50}, {360, 110}, kBottom}, "CLOSE",
-           "SettingsManager.SettingsMenuDeActivation", on(s, [](SettingsManager& x) { x.SettingsMenuDeActivation(); }));
+           "SettingsManager.SettingsMenuDeActivation", on(s, [](SettingsManager& x) { x.SettingsMenuDeActivation(); }))
+        .back = true;
     s.onSwitchSprite = switchOnSprite();
     s.offSwitchSprite = switchOffSprite();
 }
@@ -223,10 +225,38 @@ void buildRateUs(dr::Engine& e, MainMenuManager& m) {
     button(e, "RateNowButton", p, {kBottom, {-300, 70}, {280, 110}, kBottom}, "RATE NOW", "MainMenuManager.RateNow",
            on(m, [](MainMenuManager& x) { x.RateNow(); }), {}, kBlood, 40);
     button(e, "RateLaterButton", p, {kBottom, {0, 70}, {280, 110}, kBottom}, "LATER", "MainMenuManager.RateLater",
-           on(m, [](MainMenuManager& x) { x.RateLater(); }), {}, kPanelLight, 40);
+           on(m, [](MainMenuManager& x) { x.RateLater(); }), {}, kPanelLight, 40)
+        .back = true;
     button(e, "RateDontAskButton", p, {kBottom, {300, 70}, {280, 110}, kBottom}, "DON'T ASK",
            "MainMenuManager.RateDontAsk", on(m, [](MainMenuManager& x) { x.RateDontAsk(); }), {}, kPanelLight, 40);
     p.setActive(false);
+}
+
+// Escape on the menu's front screen asks before it quits the game. The question's layer
+// sits over the menu; the front screen holds an unseen back button that opens it.
+void buildQuitConfirmation(dr::Engine& e, MainMenuManager& m, dr::Canvas& menuLayer) {
+    dr::Canvas& layer = canvas(e, "QuitConfirmCanvas", 9, false);
+    dr::Ref<dr::Canvas> layerRef(&layer);
+    dr::GameObject& root = layer.gameObject();
+    panel(e, "QuitConfirmBackdrop", root, {kCentre, {0, 0}, {6000, 4000}}, {0, 0, 0, 0.6f}).cornerRadius = 0;
+    dr::GameObject& p = panel(e, "QuitConfirmPanel", root, {kCentre, {0, 0}, {900, 440}}, kPanelSolid).gameObject();
+    label(e, "QuitConfirmTitle", p, {kTop, {0, -70}, {800, 90}, kTop}, "QUIT DRUMROLL?", 70, kWhite).bold = true;
+    label(e, "QuitConfirmText", p, {kTop, {0, -170}, {800, 60}, kTop}, "Your progress is saved.", 40, kGrey);
+    button(e, "QuitConfirmQuit", p, {kBottom, {-180, 50}, {300, 110}, kBottom}, "QUIT", "MainMenuManager.QuitGame",
+           on(m, [](MainMenuManager& x) { x.QuitGame(); }), {}, kBlood, 44);
+    button(e, "QuitConfirmStay", p, {kBottom, {180, 50}, {300, 110}, kBottom}, "STAY", "QuitConfirm.Close",
+           [layerRef] {
+               if (layerRef) layerRef->enabled = false;
+           },
+           {}, kPanelLight, 44)
+        .back = true;
+
+    dr::Button& ask = button(e, "QuitAskButton", menuLayer.gameObject(), {kCentre, {0, 0}, {0, 0}}, "", "QuitConfirm.Open",
+                             [layerRef] {
+                                 if (layerRef) layerRef->enabled = true;
+                             },
+                             {}, {0, 0, 0, 0});
+    ask.back = true;
 }
 
 void buildLoadingScreen(dr::Engine& e, MainMenuManager& m) {
@@ -255,6 +285,7 @@ void buildMainMenuScene(dr::Engine& e) {
     buildLevelSelector(e, m);
     buildSettingsMenu(e, s);
     buildRateUs(e, m);
+    buildQuitConfirmation(e, m, *m.mainMenuButtonsCanvac.get());
     buildLoadingScreen(e, m);
     buildAdClose(e);
 }

@@ -9,6 +9,8 @@
 #include "platform/sdl/screenshot.hpp"
 #include "platform/terrain.hpp"
 
+#include <SDL.h>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -230,6 +232,46 @@ TEST(GuiRender, MainMenuDraws) {
     Picture p = game.picture("main_menu");
     EXPECT_GT(p.colourCount(), 20);
     EXPECT_TRUE(dr::sdl::gl::checkErrors("main menu"));
+}
+
+}  // namespace
+}  // namespace drtest
+
+namespace drtest {
+namespace {
+
+void pushKey(SDL_Scancode code) {
+    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.key.keysym.scancode = code;
+        SDL_PushEvent(&ev);
+    }
+}
+
+// The keys move a visible ring over the menu's buttons: none before, a gold one around
+// the button in focus after, and it follows the arrow down to the next button.
+TEST(GuiRender, MenuFocusRingFollowsTheKeys) {
+    GuiGame game;
+    DR_NEED_WINDOW(game);
+    game.load("MainMenu");
+    game.frames(30);
+    // Just above the PLAY button's top edge, and above GARAGE's, in fractions of the window.
+    auto ringAbovePlay = [](const Picture& p) { return p.mean(0.42f, 279.5f / 720, 0.58f, 282.5f / 720); };
+    auto ringAboveGarage = [](const Picture& p) { return p.mean(0.42f, 403.0f / 720, 0.58f, 405.5f / 720); };
+    auto gold = [](Vec3 c) { return c.x > 0.6f && c.y > 0.45f && c.z < 0.4f; };
+    Picture before = game.picture("menu_no_focus");
+    EXPECT_FALSE(gold(ringAbovePlay(before)));
+    pushKey(SDL_SCANCODE_DOWN);
+    game.frames(2);
+    Picture first = game.picture("menu_focus_play");
+    EXPECT_TRUE(gold(ringAbovePlay(first)));
+    EXPECT_FALSE(gold(ringAboveGarage(first)));
+    pushKey(SDL_SCANCODE_DOWN);
+    game.frames(2);
+    Picture second = game.picture("menu_focus_garage");
+    EXPECT_FALSE(gold(ringAbovePlay(second)));
+    EXPECT_TRUE(gold(ringAboveGarage(second)));
 }
 
 }  // namespace

@@ -231,4 +231,160 @@ TEST_F(Mapper, TheAdvertisementTakesEveryTouch) {
     EXPECT_FALSE(e.ads().isShowing());
 }
 
+// A gamepad button going down or up.
+void padPress(sdl::InputMapper& m, Engine& e, SDL_GameControllerButton button, bool down) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    ev.cbutton.which = 3;
+    ev.cbutton.button = Uint8(button);
+    m.handleEvent(ev, e, 1920, 1080, 1920, 1080);
+}
+
+TEST_F(Mapper, PadAndArrowsWalkTheMenuButtonsAndConfirmTheFocusedOne) {
+    // A menu of three buttons in a column and one to the side.
+    GameObject& menu = layer("menu");
+    std::string pressed;
+    auto make = [&](const char* name, Vec2 pos) {
+        button(menu, name, pos, {300, 100}).bind("Menu.Press", [&pressed, name] { pressed = name; });
+    };
+    make("play", {0, 100});
+    make("garage", {0, -50});
+    make("settings", {0, -200});
+    make("quit", {700, -400});
+    auto focused = [&]() -> std::string {
+        std::string name;
+        for (const char* n : {"play", "garage", "settings", "quit"})
+            if (e.find(n)->getComponent<Button>()->focused) name += n;
+        return name;
+    };
+    frame();
+    EXPECT_EQ(focused(), "") << "no ring before a key or a pad navigates";
+
+    // The first step shows the focus on the button nearest the middle of the screen.
+    padPress(mapper, e, SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+    frame();
+    EXPECT_EQ(focused(), "garage");
+    struct Step {
+        SDL_GameControllerButton button;
+        const char* expected;
+    } steps[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "play"},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "play"},  // nothing further up: it stays
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "garage"},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "settings"},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "quit"},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "settings"},
+    };
+    for (const auto& st : steps) {
+        padPress(mapper, e, st.button, true);
+        padPress(mapper, e, st.button, false);
+        frame();
+        EXPECT_EQ(focused(), st.expected);
+    }
+    // In a menu the pad's buttons drive the focus, not the run's controls.
+    EXPECT_FALSE(e.input.getKey(Key::A));
+    padPress(mapper, e, SDL_CONTROLLER_BUTTON_A, true);
+    frame();
+    EXPECT_EQ(pressed, "settings");
+    EXPECT_FALSE(e.input.getButton("BoostButton"));
+    padPress(mapper, e, SDL_CONTROLLER_BUTTON_A, false);
+
+    // The keyboard walks the same way and Return presses.
+    key(SDL_SCANCODE_UP, true);
+    key(SDL_SCANCODE_UP, false);
+    key(SDL_SCANCODE_RETURN, true);
+    key(SDL_SCANCODE_RETURN, false);
+    frame();
+    EXPECT_EQ(pressed, "garage");
+
+    // A touch hides the ring; the next step brings it back where it was.
+    finger(SDL_FINGERDOWN, 1, {100, 1000});
+    finger(SDL_FINGERUP, 1, {100, 1000});
+    frame();
+    EXPECT_EQ(focused(), "");
+}
+
+TEST_F(Mapper, FocusStaysOnTheDialogInFrontAndFollowsWhenItCloses) {
+    GameObject& menu = layer("menu");
+    button(menu, "under", {0, 0}, {300, 100});
+    button(menu, "corner", {-800, 400}, {200, 100});
+    GameObject& dialog = layer("dialog", 5);
+    panel(dialog, "sheet", {0, 0}, {1000, 600});
+    Button& ok = button(dialog, "ok", {0, -200}, {300, 100});
+    key(SDL_SCANCODE_TAB, true);
+    frame();
+    EXPECT_TRUE(ok.focused);
+    // The buttons under the dialog's sheet are out of reach; the corner one, outside the
+    // sheet, is not covered and stays reachable.
+    key(SDL_SCANCODE_UP, true);
+    key(SDL_SCANCODE_UP, false);
+    frame();
+    EXPECT_FALSE(e.find("under")->getComponent<Button>()->focused);
+    EXPECT_TRUE(e.find("corner")->getComponent<Button>()->focused);
+    key(SDL_SCANCODE_DOWN, true);
+    key(SDL_SCANCODE_DOWN, false);
+    frame();
+    ASSERT_TRUE(ok.focused);
+
+    dialog.getComponent<Canvas>()->enabled = false;
+    frame();
+    EXPECT_FALSE(ok.focused);
+    EXPECT_TRUE(e.find("under")->getComponent<Button>()->focused) << "the focus moves to the screen now in front";
+}
+
+TEST_F(Mapper, WhileARunIsPlayedThePadKeepsItsRunControls) {
+    // The run's controls are up, with the HUD's pause button under them.
+    GameObject& hud = layer("hud", 0);
+    button(hud, "pause", {800, 400}, {100, 100}).bind("UIManager.PauseGame", [] {});
+    GameObject& controls = layer("controls", 1);
+    button(controls, "boost", {700, -300}, {200, 200}, "BoostButton");
+    padPress(mapper, e, SDL_CONTROLLER_BUTTON_A, true);
+    padPress(mapper, e, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    frame();
+    EXPECT_TRUE(e.input.getButton("BoostButton"));
+    EXPECT_TRUE(e.input.getKeyDown(Key::A));
+    EXPECT_FALSE(e.find("pause")->getComponent<Button>()->focused);
+
+    // A menu over the controls (the pause menu) takes the pad; the releases of what was
+    // held before still reach the run, so nothing stays down.
+    GameObject& pauseMenu = layer("pauseMenu", 2);
+    int resumed = 0;
+    button(pauseMenu, "resume", {0, 0}, {300, 100}).bind("UIManager.ResumeGame", [&] { ++resumed; });
+    padPress(mapper, e, SDL_CONTROLLER_BUTTON_A, false);
+    padPress(mapper, e, SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    frame();
+    EXPECT_FALSE(e.input.getButton("BoostButton"));
+    EXPECT_FALSE(e.input.getKey(Key::A));
+    padPress(mapper, e, SDL_CONTROLLER_BUTTON_A, true);  // shows the focus
+    padPress(mapper, e, SDL_CONTROLLER_BUTTON_A, false);
+    padPress(mapper, e, SDL_CONTROLLER_BUTTON_A, true);  // presses it
+    frame();
+    EXPECT_EQ(resumed, 1);
+    EXPECT_FALSE(e.input.getButton("BoostButton"));
+}
+
+TEST_F(Mapper, EscapeAndThePadsBackPressTheTopMostBackButton) {
+    GameObject& menu = layer("menu");
+    GameObject& dialog = layer("dialog", 3);
+    std::string log;
+    auto backButton = [&](GameObject& parent, const char* name, Vec2 pos) {
+        Button& b = button(parent, name, pos, {200, 100});
+        b.back = true;
+        b.bind("Test.Back", [&log, name] { log += std::string(name) + " "; });
+        return &b;
+    };
+    backButton(menu, "menuBack", {-800, 400});
+    backButton(dialog, "dialogClose", {0, -200});
+    button(dialog, "other", {0, 0}, {200, 100}).bind("Test.Other", [&log] { log += "other "; });
+    key(SDL_SCANCODE_ESCAPE, true);
+    key(SDL_SCANCODE_ESCAPE, false);
+    dialog.getComponent<Canvas>()->enabled = false;
+    padPress(mapper, e, SDL_CONTROLLER_BUTTON_B, true);
+    padPress(mapper, e, SDL_CONTROLLER_BUTTON_B, false);
+    e.find("menuBack")->getComponent<Button>()->interactable = false;
+    key(SDL_SCANCODE_ESCAPE, true);  // nothing left to go back to: nothing happens
+    key(SDL_SCANCODE_ESCAPE, false);
+    EXPECT_EQ(log, "dialogClose menuBack ");
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/sdl/ui_layout.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -26,6 +27,12 @@ constexpr Source kPadSource = 3LL << 40;
 constexpr float kStickDown = 0.5f;  // of the full stick travel
 constexpr float kStickUp = 0.3f;
 
+// A button the gamepad or the arrow keys can move the focus to.
+struct FocusTarget {
+    Button* button = nullptr;
+    ScreenRect box;
+};
+
 struct Finger {
     int id = 0;            // the engine's finger id
     bool onButton = false;  // started on a button: not a swipe
@@ -44,6 +51,12 @@ struct InputMapper::Impl {
     std::vector<SDL_GameController*> pads;
     AnimatorTracker tracker;
     bool padsStarted = false;
+    // Menu focus: the button a confirm would press, shown once a key or a pad navigates
+    // and hidden again by a touch or the mouse.
+    Ref<Button> focus;
+    Ref<Button> drawnFocus;  // the button whose `focused` flag is set
+    bool focusShown = false;
+    std::map<std::pair<SDL_JoystickID, int>, bool> stickNavigated;  // per pad and axis
 
     static constexpr std::int64_t kMouseKey = INT64_MIN;
 
@@ -76,6 +89,123 @@ struct InputMapper::Impl {
         return collectUi(e, uiFrame(e.input.screenWidth(), e.input.screenHeight()), tracker);
     }
 
+    // Buttons in reach of the focus: on screen, pressable, the top-most thing at their
+    // centre (so not under a dialog), and above the run's own controls, whose buttons the
+    // pad and the keys already drive. None while a run is being played.
+    std::vector<FocusTarget> focusTargets(Engine& e, const std::vector<UiNode>& nodes) {
+        int controlsLayer = -1;
+        for (const UiNode& n : nodes) {
+            auto* b = n.object->getComponent<Button>();
+            if (b && b->enabled && b->interactable && n.interactive && !b->virtualButton.empty())
+                controlsLayer = std::max(controlsLayer, n.canvasIndex);
+        }
+        const ScreenRect screen{{0, 0}, {float(e.input.screenWidth()), float(e.input.screenHeight())}};
+        std::vector<FocusTarget> out;
+        for (const UiNode& n : nodes) {
+            auto* b = n.object->getComponent<Button>();
+            if (!b || !b->enabled || !b->interactable || !n.interactive || !b->virtualButton.empty()) continue;
+            if (n.canvasIndex <= controlsLayer || !screen.contains(n.box.center())) continue;
+            if (hitButton(nodes, n.box.center()) != b) continue;
+            out.push_back({b, n.box});
+        }
+        return out;
+    }
+
+    // The button the focus lands on first: the one nearest the middle of the screen.
+    static Button* firstTarget(Engine& e, const std::vector<FocusTarget>& targets) {
+        const Vec2 middle{float(e.input.screenWidth()) * 0.5f, float(e.input.screenHeight()) * 0.5f};
+        const FocusTarget* best = nullptr;
+        for (const auto& t : targets)
+            if (!best || glm::length(t.box.center() - middle) < glm::length(best->box.center() - middle)) best = &t;
+        return best ? best->button : nullptr;
+    }
+
+    // True when a menu is up: the pad's buttons and the arrow keys then move the focus.
+    bool inMenu(Engine& e) { return !focusTargets(e, visible(e)).empty(); }
+
+    // Moves the focus to the nearest button in `dir` (y up), preferring ones in line.
+    void moveFocus(Engine& e, Vec2 dir) {
+        auto targets = focusTargets(e, visible(e));
+        const FocusTarget* current = nullptr;
+        for (const auto& t : targets)
+            if (t.button == focus.get()) current = &t;
+        if (!current || !focusShown) {
+            focus = firstTarget(e, targets);
+            focusShown = focus.get() != nullptr;
+            return;
+        }
+        const FocusTarget* best = nullptr;
+        float bestScore = 0;
+        for (const auto& t : targets) {
+            if (&t == current) continue;
+            const Vec2 d = t.box.center() - current->box.center();
+            const float along = glm::dot(d, dir);
+            if (along <= 1) continue;
+            const float score = along + 2 * glm::length(d - dir * along);
+            if (!best || score < bestScore) {
+                best = &t;
+                bestScore = score;
+            }
+        }
+        if (best) focus = best->button;
+    }
+
+    // Tab: the next button in drawing order, round to the first.
+    void nextFocus(Engine& e) {
+        auto targets = focusTargets(e, visible(e));
+        if (targets.empty()) return;
+        auto it = std::find_if(targets.begin(), targets.end(), [&](const FocusTarget& t) { return t.button == focus.get(); });
+        if (it == targets.end() || !focusShown)
+            focus = firstTarget(e, targets);
+        else
+            focus = (std::next(it) == targets.end() ? targets.front() : *std::next(it)).button;
+        focusShown = true;
+    }
+
+    // Return or the pad's confirm: presses the focused button, or shows the focus first.
+    void confirmFocus(Engine& e) {
+        auto targets = focusTargets(e, visible(e));
+        bool reachable = std::any_of(targets.begin(), targets.end(), [&](const FocusTarget& t) { return t.button == focus.get(); });
+        if (focusShown && reachable) {
+            focus->press();
+            return;
+        }
+        focus = firstTarget(e, targets);
+        focusShown = focus.get() != nullptr;
+    }
+
+    // Escape, the pad's B, a phone's back key: the top-most visible button that leaves its
+    // screen. False when there is none.
+    bool pressBack(Engine& e) {
+        if (e.ads().isShowing()) return false;
+        auto nodes = visible(e);
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+            auto* b = it->object->getComponent<Button>();
+            if (b && b->back && b->enabled && b->interactable && it->interactive) {
+                b->press();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Keeps the drawn ring on the focused button, and the focus on the screen in front:
+    // when its button goes (a dialog closed, a new scene), the focus moves to the new one.
+    void updateFocus(Engine& e) {
+        Button* want = nullptr;
+        if (focusShown) {
+            auto targets = focusTargets(e, visible(e));
+            bool reachable = std::any_of(targets.begin(), targets.end(), [&](const FocusTarget& t) { return t.button == focus.get(); });
+            if (!reachable && !targets.empty()) focus = firstTarget(e, targets);
+            if (reachable || !targets.empty()) want = focus.get();
+        }
+        if (drawnFocus.get() != want) {
+            if (Button* old = drawnFocus.get()) old->focused = false;
+            drawnFocus = want;
+        }
+        if (want) want->focused = true;
+    }
+
     // Escape and the controller's Start: the pause button while playing, resume while paused.
     void pressPauseOrResume(Engine& e) {
         if (e.ads().isShowing()) return;
@@ -99,6 +229,7 @@ struct InputMapper::Impl {
         Finger f;
         f.id = freeFingerId();
         f.position = p;
+        focusShown = false;
         if (e.ads().isShowing()) {
             // The advertisement takes every touch; only its close button answers.
             f.onButton = true;
@@ -184,15 +315,38 @@ struct InputMapper::Impl {
         switch (k.keysym.scancode) {
             case SDL_SCANCODE_A: hold(Key::A); break;
             case SDL_SCANCODE_D: hold(Key::D); break;
-            case SDL_SCANCODE_LEFT: hold(Key::Left); hold(Key::A); break;
-            case SDL_SCANCODE_RIGHT: hold(Key::Right); hold(Key::D); break;
-            case SDL_SCANCODE_UP: hold(Key::Up); break;
-            case SDL_SCANCODE_DOWN: hold(Key::Down); break;
+            case SDL_SCANCODE_LEFT:
+                hold(Key::Left);
+                hold(Key::A);
+                if (down && inMenu(e)) moveFocus(e, {-1, 0});
+                break;
+            case SDL_SCANCODE_RIGHT:
+                hold(Key::Right);
+                hold(Key::D);
+                if (down && inMenu(e)) moveFocus(e, {1, 0});
+                break;
+            case SDL_SCANCODE_UP:
+                hold(Key::Up);
+                if (down) moveFocus(e, {0, 1});
+                break;
+            case SDL_SCANCODE_DOWN:
+                hold(Key::Down);
+                if (down) moveFocus(e, {0, -1});
+                break;
+            case SDL_SCANCODE_TAB:
+                if (down) nextFocus(e);
+                break;
             case SDL_SCANCODE_SPACE: hold(Key::Space); break;
-            case SDL_SCANCODE_RETURN: hold(Key::Return); break;
+            case SDL_SCANCODE_RETURN:
+            case SDL_SCANCODE_KP_ENTER:
+                hold(Key::Return);
+                if (down) confirmFocus(e);
+                break;
             case SDL_SCANCODE_ESCAPE:
+            case SDL_SCANCODE_AC_BACK:
                 hold(Key::Escape);
-                if (down) pressPauseOrResume(e);
+                // Back one screen where there is one to go back to; in a run, pause and resume.
+                if (down && !pressBack(e)) pressPauseOrResume(e);
                 break;
             case SDL_SCANCODE_F: hold(Key::F); break;
             case SDL_SCANCODE_G: hold(Key::G); break;
@@ -207,6 +361,22 @@ struct InputMapper::Impl {
     Source padSource(SDL_JoystickID pad, int control) const { return kPadSource + (Source(pad) << 8) + control; }
 
     void padButton(Engine& e, const SDL_ControllerButtonEvent& b, bool down) {
+        // In a menu the pad moves the focus, confirms and goes back; a release always goes
+        // to the run's controls, so nothing held before the menu opened stays held.
+        if (down && inMenu(e)) {
+            switch (b.button) {
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: moveFocus(e, {-1, 0}); return;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: moveFocus(e, {1, 0}); return;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: moveFocus(e, {0, 1}); return;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: moveFocus(e, {0, -1}); return;
+                case SDL_CONTROLLER_BUTTON_A: confirmFocus(e); return;
+                case SDL_CONTROLLER_BUTTON_B:
+                case SDL_CONTROLLER_BUTTON_BACK:
+                    if (!pressBack(e)) pressPauseOrResume(e);
+                    return;
+                default: break;
+            }
+        }
         switch (b.button) {
             case SDL_CONTROLLER_BUTTON_DPAD_LEFT: holdKey(e, Key::A, padSource(b.which, b.button), down); break;
             case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: holdKey(e, Key::D, padSource(b.which, b.button), down); break;
@@ -221,8 +391,21 @@ struct InputMapper::Impl {
     }
 
     void padAxis(Engine& e, const SDL_ControllerAxisEvent& a) {
-        if (a.axis != SDL_CONTROLLER_AXIS_LEFTX) return;
+        if (a.axis != SDL_CONTROLLER_AXIS_LEFTX && a.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
         const float v = float(a.value) / 32767.0f;
+        // In a menu a push of the stick moves the focus one step; it must come back
+        // towards the middle before the next step.
+        bool& navigated = stickNavigated[{a.which, a.axis}];
+        if (navigated && std::abs(v) < kStickUp) navigated = false;
+        if (!navigated && std::abs(v) > kStickDown && inMenu(e)) {
+            navigated = true;
+            // The stick's y grows downwards; the screen's upwards.
+            if (a.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                moveFocus(e, {v > 0 ? 1.0f : -1.0f, 0});
+            else
+                moveFocus(e, {0, v > 0 ? -1.0f : 1.0f});
+        }
+        if (a.axis != SDL_CONTROLLER_AXIS_LEFTX) return;
         const Source left = padSource(a.which, 100), right = padSource(a.which, 101);
         const bool leftHeld = keyHolders[Key::A].count(left) != 0;
         const bool rightHeld = keyHolders[Key::D].count(right) != 0;
@@ -322,6 +505,7 @@ void InputMapper::beginFrame(Engine& e) {
             SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
     m.tracker.update(e);
+    m.updateFocus(e);
     for (auto& [key, f] : m.fingers) {
         if (!f.onButton) {
             e.input.touchDown(f.id, f.position);

@@ -417,8 +417,19 @@ struct UiRenderer::Impl {
         rect({b.min + inset, b.max - inset}, shade({k, k, k, 1}, n), q);
     }
 
+    // The focus ring: a gold band just outside the button, drawn under it.
+    void drawFocusRing(const UiNode& n, const Button& b) {
+        if (!b.focused) return;
+        const float w = std::max(3.0f, 7.0f * n.pixelScale);
+        float radius = 12 * n.pixelScale;
+        if (const Image* img = n.object->getComponent<Image>()) radius = img->cornerRadius * n.pixelScale;
+        const ScreenRect ring{n.box.min - Vec2{w}, n.box.max + Vec2{w}};
+        panel(ring, shade({1, 0.82f, 0.3f, 1}, n), radius + w);
+    }
+
     void drawNode(const UiNode& n) {
         GameObject& o = *n.object;
+        if (const Button* b = o.getComponent<Button>()) drawFocusRing(n, *b);
         for (Image* img : o.getComponents<Image>()) drawImage(n, *img);
         const VideoPlayer* video = o.getComponent<VideoPlayer>();
         if (!video) {
