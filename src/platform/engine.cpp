@@ -4,6 +4,7 @@
 //      order (again before each physics step and before step 4).
 //   3. Physics steps: the frame time (clamped to 1/3 s) times the time scale goes into an
 //      accumulator; for every whole 0.02 s step: onPhysicsStep, the physics step, contacts.
+//      Input edges wait for the next step, except in a frame frozen at time scale 0.
 //   4. onFrame of every component.
 //   5. Timed sequences waiting for the next frame, or for game or real time now due.
 //   6. Render (window only).
@@ -326,7 +327,9 @@ void Engine::frame(double realDelta) {
     runStartups();
 
     // 3. Physics steps; a step that changes the time scale does not change this frame's
-    // share already in the accumulator.
+    // share already in the accumulator. A frozen frame's input edges are dropped here:
+    // kept, they would act the instant the game thaws.
+    time.frozen = time.scale == 0;
     time.accumulator += clamped * time.scale;
     while (time.accumulator >= Time::kFixedDelta - 1e-9) {
         time.accumulator -= Time::kFixedDelta;
@@ -334,6 +337,7 @@ void Engine::frame(double realDelta) {
         physicsStep();
     }
     if (time.accumulator < 0) time.accumulator = 0;
+    if (time.frozen) input.dropPendingEdges();
     runStartups();
 
     // 4. Frame updates.

@@ -113,4 +113,6 @@ void Input::endPhysicsStep() {
     for (auto& [name, b] : buttons) b.stepped();
 }
 
+void Input::dropPendingEdges() { endPhysicsStep(); }
+
 }  // namespace dr

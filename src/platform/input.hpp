@@ -8,6 +8,8 @@
 // current frame. Physics-step code sees every edge that happened since the previous
 // physics step, exactly once: a press in a frame that runs no physics step is still
 // seen by the next step, and a frame with two steps reports it to the first only.
+// That holds while the game runs; edges of a frame frozen at time scale 0 are dropped
+// (the game's rules lose input given on a frozen screen), so they never reach the thaw.
 #include "platform/math.hpp"
 
 #include <array>
@@ -62,6 +64,7 @@ public:
     // ---- engine ----
     void beginFrame();             // works out phases and frame edges
     void endPhysicsStep();         // the step has seen the pending edges
+    void dropPendingEdges();       // a frozen frame: no step will see them
     void setPhysicsContext(bool inStep) { physicsContext = inStep; }
 
 private:

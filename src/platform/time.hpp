@@ -19,6 +19,9 @@ public:
     void setTimeScale(float s) { scale = s < 0 ? 0 : s; }
     long frameCount() const { return frames; }
     bool insidePhysicsStep() const { return inPhysicsStep; }
+    // This frame's physics steps were held back by a time scale of 0 (frozen start,
+    // tutorial, countdown, pause): input edges of the frame are dropped, not kept.
+    bool physicsFrozen() const { return frozen; }
 
     double gameClock() const { return gameTime; }
 
@@ -33,6 +36,7 @@ private:
     float scale = 1;
     long frames = 0;
     bool inPhysicsStep = false;
+    bool frozen = false;
 };
 
 }  // namespace dr

@@ -18,10 +18,13 @@ void SwipeControl::onPhysicsStep() { ++stepsSinceSwipe; }
 
 void SwipeControl::onFrame() {
     const dr::Input& input = engine().input;
+    // While the game is frozen (time scale 0) no physics step runs, so a swipe is lost as
+    // the rules have it; it must not wait for the thaw and move the drum then.
+    const bool frozen = engine().time.physicsFrozen();
     // 1. A swipe stays up until a physics step has run since it was recognised: the roller
     // reads it only in physics steps, and a frame may run none.
     tap = false;
-    if (stepsSinceSwipe > 0) {
+    if (stepsSinceSwipe > 0 || frozen) {
         swipeRight = false;
         swipeLeft = false;
     }
@@ -43,10 +46,14 @@ void SwipeControl::onFrame() {
     if (isDraging) swipeDelta = touch.position - startTouch;
     // 5.
     if (glm::length(swipeDelta) > kSwipeThreshold) {
-        // A swipe still waiting for a physics step gives way to the newer one.
-        swipeLeft = swipeDelta.x < 0;
-        swipeRight = !swipeLeft;
-        stepsSinceSwipe = 0;
+        // A swipe still waiting for a physics step gives way to the newer one. One made on
+        // a frozen screen is used up (the touch must begin again) but raises nothing: the
+        // first step after the thaw would see it.
+        if (!frozen) {
+            swipeLeft = swipeDelta.x < 0;
+            swipeRight = !swipeLeft;
+            stepsSinceSwipe = 0;
+        }
         Reset();
     }
 }

@@ -253,6 +253,54 @@ TEST(Script, PressingAButtonThatIsNotOnScreenIsRefusedWithAWarning) {
     EXPECT_TRUE(e.log.contains("script line 2: no button for UIManager.ResumeGame on screen; not pressed"));
 }
 
+// Swipes and keys given on a frozen screen (the start countdown, the pause menu) are lost,
+// as a player expects: the drum keeps its lane when the game thaws. The same input once the
+// game runs moves it.
+TEST(Script, SwipesAndKeysWhileFrozenDoNotMoveTheDrumWhenTheGameThaws) {
+    TempDir dir;
+    Options o;
+    o.dataDir = dir.path;
+    o.seed = 5;
+    Engine e;
+    configureEngine(e, o);
+    PlayerData saved;
+    saved.activateTutorial = false;  // straight to the countdown
+    saved.controlType = 0;           // swipes
+    ASSERT_TRUE(SavingDataSystem::SavePlayerData(e, saved));
+    std::string error;
+    // The countdown runs from 0.1 s to 3.8 s of real time.
+    auto commands = parseScript("wait 1\nswipe left\nwait 0.2\nkey A\nwait 0.5\nswipe left\nkey A\n"
+                                "wait 3.3\n"                                                   // 5.0 s: running
+                                "press UIManager.PauseGame\nwait 0.5\nswipe right\nwait 0.2\nkey D\n"
+                                "wait 0.5\npress UIManager.ResumeGame\n"                          // 6.2 s
+                                "wait 1.3\nswipe right\nwait 1\n",                              // 7.5 s
+                                sceneNames(), error);
+    ASSERT_TRUE(commands) << error;
+    ScriptRunner runner(*commands, nullptr);
+    runner.install(e);
+    e.loadSceneNow("InfiniteRoll");
+    HeadlessBackend backend;
+    // The lane and time scale when each swipe or key is given, and just before each press.
+    std::vector<std::pair<double, float>> lanes;
+    int frozenInputs = 0;
+    backend.run(e, 60 * 10, [&](Engine& en) {
+        const double t = en.time.realtimeSinceStartup();
+        const bool touching = en.input.touchCount() > 0 || en.input.getKey(Key::A) || en.input.getKey(Key::D);
+        if (touching && t < 6.2 && en.time.timeScale() == 0) ++frozenInputs;
+        for (double at : {4.9, 6.1, 7.4, 8.9})
+            if (t >= at && lanes.size() < 4 && (lanes.empty() || lanes.back().first < at))
+                lanes.emplace_back(at, en.findComponent<MainRoller>("MainRoller")->transform().position().z);
+        return !runner.finished() || t < 9;
+    });
+    EXPECT_GE(frozenInputs, 8);  // every countdown and pause input came while frozen
+    EXPECT_EQ(runner.refusedPresses(), 0);
+    ASSERT_EQ(lanes.size(), 4u);
+    EXPECT_EQ(lanes[0].second, 0) << "after the countdown";
+    EXPECT_EQ(lanes[1].second, 0) << "on the pause screen";
+    EXPECT_EQ(lanes[2].second, 0) << "after resuming";
+    EXPECT_EQ(lanes[3].second, -4.5f) << "a swipe while running";
+}
+
 TEST(HeadlessRun, TheSameSeedGivesTheSameSummary) {
     auto once = [](std::uint64_t seed) {
         TempDir dir;

@@ -359,6 +359,45 @@ TEST(EngineInput, AFrameWithTwoStepsReportsTheEdgeToTheFirstOnly) {
     EXPECT_FALSE(e.input.getButton("LeftMove"));
 }
 
+// While the time scale is 0 no step runs and the frame's edges are dropped: nothing given
+// on a frozen screen acts when the game thaws. Frame code still sees them in their frame.
+TEST(EngineInput, EdgesOfAFrozenFrameAreDroppedAndOthersWaitForTheNextStep) {
+    struct Case {
+        const char* name;
+        float pressScale;   // time scale of the frame the key goes down in
+        double pressDelta;  // its length: 0.001 s runs no step at scale 1
+        int frozenFrames;   // frames at time scale 0 between the press and the thaw
+        int stepDowns;      // what the steps after the thaw see
+    };
+    const Case cases[] = {
+        {"pressed frozen", 0, 1.0 / 60, 0, 0},
+        {"pressed frozen, held frozen a while", 0, 1.0 / 60, 30, 0},
+        {"pressed running without a step, then frozen", 1, 0.001, 1, 0},
+        {"pressed running without a step", 1, 0.001, 0, 1},
+        {"pressed running with a step", 1, 0.02, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        auto& o = e.spawn("r", [](GameObject& g) { g.addComponent<EdgeReader>(); });
+        auto* r = o.getComponent<EdgeReader>();
+        e.frame(0);
+        e.time.setTimeScale(c.pressScale);
+        e.input.setKey(Key::A, true);
+        e.input.setButton("LeftMove", true);
+        e.frame(c.pressDelta);
+        e.input.setButton("LeftMove", false);  // a tap: the release is in the next frame
+        e.time.setTimeScale(0);
+        for (int i = 0; i < c.frozenFrames; ++i) e.frame(1.0 / 60);
+        e.time.setTimeScale(1);
+        e.frames(5, 0.02);
+        EXPECT_EQ(r->frameDowns, 1);
+        EXPECT_EQ(r->stepDowns, c.stepDowns);
+        EXPECT_EQ(r->buttonStepDowns, c.stepDowns);
+        EXPECT_TRUE(e.input.getKey(Key::A));  // what is held stays held
+    }
+}
+
 TEST(EngineInput, TouchPhasesFollowTheFinger) {
     Engine e;
     std::vector<TouchPhase> phases;

@@ -78,12 +78,28 @@ TEST_F(SwipeDetector, ASwipeWaitsForAPhysicsStep) {
     e.input.touchDown(0, {400, 500});
     e.frame(dr::Time::kFixedDelta);
     ASSERT_TRUE(swipe->SwipeLeft());
-    e.time.setTimeScale(0);  // frames without physics steps
-    e.frames(3);
+    e.frames(3, 0.004);  // short frames: no physics step
     EXPECT_TRUE(swipe->SwipeLeft());
-    e.time.setTimeScale(1);
     e.frame(dr::Time::kFixedDelta);  // the step sees it, the frame update clears it
     EXPECT_FALSE(swipe->SwipeLeft());
+}
+
+// While frozen no step runs: a waiting swipe goes, and one made then is never raised.
+TEST_F(SwipeDetector, SwipesDoNotWaitThroughAFreeze) {
+    hold(0, {500, 500});
+    e.input.touchDown(0, {400, 500});
+    e.frame(0.004);  // recognised in a frame without a step
+    ASSERT_TRUE(swipe->SwipeLeft());
+    e.time.setTimeScale(0);
+    e.frame(1.0 / 60);
+    EXPECT_FALSE(swipe->SwipeLeft());
+    hold(1, {500, 500});
+    hold(1, {600, 500});
+    EXPECT_FALSE(swipe->SwipeRight());
+    EXPECT_FALSE(swipe->isDraging);  // the frozen swipe used the touch up
+    e.time.setTimeScale(1);
+    hold(1, {900, 500});
+    EXPECT_FALSE(swipe->SwipeLeft() || swipe->SwipeRight());
 }
 
 class ControlMode : public RunFixture {};
