@@ -205,7 +205,9 @@ void MainRoller::takeBoost(float dt) {
         push(boosterForce * dt);
         boostingStorage -= dt;
     }
-    // 10. The button's edges.
+    // 10. The button's edges. A step sees every edge since the last one, so a tap shorter
+    // than a step brings a press and a release together: it ends released (below).
+    const bool released = e.input.getButtonUp("BoostButton") && !e.input.getButton("BoostButton");
     if (e.input.getButtonDown("BoostButton")) {
         if (boostingStorage > 0) {
             if (boosterFlame) boosterFlame->play();
@@ -215,9 +217,8 @@ void MainRoller::takeBoost(float dt) {
         } else {
             showEmptyBoosterDialog = true;
         }
-    } else if (e.input.getButtonUp("BoostButton") && boosterFlame && boosterFlame->isPlaying()) {
-        flameOff();
     }
+    if (released && boosterFlame && boosterFlame->isPlaying()) flameOff();
     // 11. Empty storage.
     if (boostingStorage <= 0) {
         if (boosterFlame && boosterFlame->isPlaying()) flameOff();

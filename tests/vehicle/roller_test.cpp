@@ -303,6 +303,42 @@ TEST_F(RollerTest, BoostFlamesFollowTheButton) {
     EXPECT_FALSE(roller().soundEffects[1]->isPlaying());
 }
 
+// A tap shorter than a physics step: the step sees the press and the release together and
+// must end in whatever state the button is in by then.
+TEST_F(RollerTest, APressAndAReleaseSeenByOneStepEndInTheButtonsLastState) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<bool>> frames;  // button changes fed before each step-less frame
+        bool boosting;                          // the button's state when the step runs
+    };
+    const Case cases[] = {
+        {"tap within one frame", {{true, false}}, false},
+        {"tap over two frames", {{true}, {false}}, false},
+        {"tap over three frames", {{true}, {}, {false}}, false},
+        {"press, release, press", {{true}, {false, true}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        steps(2);
+        for (const auto& changes : c.frames) {
+            for (bool down : changes) engine->input.setButton("BoostButton", down);
+            engine->frame(0.002);  // shorter than a step: no step runs
+        }
+        steps(1);
+        MainRoller& r = roller();
+        EXPECT_EQ(r.boosterFlame->isPlaying(), c.boosting);
+        EXPECT_EQ(r.boosterFlameVerySmall->isPlaying(), !c.boosting);  // the pilot flame at rest
+        EXPECT_FALSE(r.boosterFlameSmall->isPlaying());
+        EXPECT_EQ(r.soundEffects[1]->isPlaying(), c.boosting);
+        steps(5);  // and it stays so
+        EXPECT_EQ(r.boosterFlame->isPlaying(), c.boosting);
+        EXPECT_EQ(r.soundEffects[1]->isPlaying(), c.boosting);
+        engine->input.setButton("BoostButton", false);
+        steps(1);
+    }
+}
+
 TEST_F(RollerTest, RunningOutWhileHoldingShowsTheEmptyDialogOnce) {
     start();
     engine->input.setButton("BoostButton", true);
