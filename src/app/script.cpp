@@ -93,6 +93,14 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, c
             if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return bad("autopilot needs on or off");
             c.kind = ScriptCommand::Kind::Autopilot;
             c.argument = w[1];
+        } else if (cmd == "focus") {
+            if (w.size() != 2 || (w[1] != "lost" && w[1] != "gained")) return bad("focus needs lost or gained");
+            c.kind = ScriptCommand::Kind::Focus;
+            c.argument = w[1];
+        } else if (cmd == "background" || cmd == "foreground") {
+            if (w.size() != 1) return bad(cmd + " takes nothing");
+            c.kind = ScriptCommand::Kind::Background;
+            c.argument = cmd;
         } else if (cmd == "quit") {
             if (w.size() != 1) return bad("quit takes nothing");
             c.kind = ScriptCommand::Kind::Quit;
@@ -183,6 +191,8 @@ void ScriptRunner::think(Engine& e) {
             case K::Autopilot:
                 if (autopilot) autopilot->enabled = c.argument == "on";
                 break;
+            case K::Focus: e.setFocus(c.argument == "gained"); break;
+            case K::Background: e.setBackground(c.argument == "background"); break;
             case K::Quit: e.quit(); return;
         }
     }

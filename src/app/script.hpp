@@ -1,7 +1,10 @@
 #pragma once
 // Scripted input, one command a line:
 //   scene NAME | wait SECONDS | frames N | press Component.Operation [argument]
-//   key A|D|Space|Escape | button NAME down|up | swipe left|right | autopilot on|off | quit
+//   key A|D|Space|Escape | button NAME down|up | swipe left|right | autopilot on|off
+//   focus lost|gained | background | foreground | quit
+// `focus`, `background` and `foreground` are the app's life as a window or a phone reports
+// it; `quit` is the game quitting, the same way as its quit buttons and closing the window.
 // `wait` counts real (frame) time, so it passes while the game is frozen or paused.
 // The whole script is parsed before anything runs; a malformed line is an error naming it.
 #include "platform/engine.hpp"
@@ -15,11 +18,12 @@ namespace dr::app {
 class Autopilot;
 
 struct ScriptCommand {
-    enum class Kind { Scene, Wait, Frames, Press, Key, Button, Swipe, Autopilot, Quit };
+    enum class Kind { Scene, Wait, Frames, Press, Key, Button, Swipe, Autopilot, Focus, Background, Quit };
     Kind kind;
     int line = 0;
     std::string name;      // scene, operation, key, button
-    std::string argument;  // press argument; "down"/"up"; "left"/"right"; "on"/"off"
+    std::string argument;  // press argument; "down"/"up"; "left"/"right"; "on"/"off"; "lost"/"gained";
+                           // "background"/"foreground"
     double amount = 0;     // seconds or frames
 };
 

@@ -50,6 +50,14 @@ void PlayerData::onDestroy() {
     if (isInstance()) Instance.reset();
 }
 
+void PlayerData::onBackground(bool inBackground) {
+    if (inBackground && isInstance()) SavePlayerData();
+}
+
+void PlayerData::onQuit() {
+    if (isInstance()) SavePlayerData();
+}
+
 void PlayerData::showTotalCoins() {
     if (totalCoinsText) totalCoinsText->text = std::to_string(totalCoinsValue);
 }

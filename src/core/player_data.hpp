@@ -65,6 +65,10 @@ public:
     void onStart() override;
     void onFrame() override;
     void onDestroy() override;
+    // A phone may end an app in the background without another word, and quitting keeps
+    // what was earned: both save.
+    void onBackground(bool inBackground) override;
+    void onQuit() override;
 
     // Writes the save file; logs "Game Saved" only when the file was written.
     void SavePlayerData();

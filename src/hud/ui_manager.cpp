@@ -179,18 +179,38 @@ dr::Sequence UIManager::AddingBloodOneByOne(int n) {
     if (playerData) playerData->SavePlayerData();
 }
 
-void UIManager::finishCredit() {
+void UIManager::finishCredit(bool save) {
     if (!creditRunning) return;
     creditRunning = false;
     if (!playerData) return;
     for (; creditAdded < creditOwed; ++creditAdded) addCoin(*playerData);
-    playerData->SavePlayerData();
+    if (save) playerData->SavePlayerData();
 }
 
 void UIManager::onDestroy() {
     // Leaving the run before the count-up is over: the rest of the credit is given at once
     // and saved, so no coin of the second credit is lost.
     finishCredit();
+}
+
+void UIManager::onQuit() {
+    // The player data saves once on quitting, after every scene object has had its say.
+    finishCredit(false);
+}
+
+void UIManager::pauseForLeaving() {
+    // The countdown (time scale 0) and the death screen (0.5) are not a run to pause.
+    if (engine().time.timeScale() != 1.0f) return;
+    if (pauseCanvas && pauseCanvas->enabled) return;
+    PauseGame();
+}
+
+void UIManager::onFocus(bool hasFocus) {
+    if (!hasFocus) pauseForLeaving();
+}
+
+void UIManager::onBackground(bool inBackground) {
+    if (inBackground) pauseForLeaving();
 }
 
 // ---- pause menu and the ways out ----
@@ -239,8 +259,4 @@ void UIManager::GoToGarage() {
     engine().time.setTimeScale(1);
 }
 
-void UIManager::QuitGame() {
-    // Quitting tears the game down without a scene load: give the rest of the credit now.
-    finishCredit();
-    engine().quit();
-}
+void UIManager::QuitGame() { engine().quit(); }

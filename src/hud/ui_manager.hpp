@@ -50,6 +50,10 @@ public:
     void onStart() override;
     void onFrame() override;
     void onDestroy() override;
+    // Leaving the app mid-run pauses it; quitting gives the rest of a running count-up.
+    void onFocus(bool hasFocus) override;
+    void onBackground(bool inBackground) override;
+    void onQuit() override;
 
     void CurrentGameCoinsAdd();
     void CurrentGameKills();
@@ -70,8 +74,10 @@ public:
 
 private:
     void showHealthColour();
-    // Gives the rest of a running count-up at once and saves.
-    void finishCredit();
+    // Gives the rest of a running count-up at once, then saves when `save` is set.
+    void finishCredit(bool save = true);
+    // Pauses a run that is playing at full speed, as the pause button does.
+    void pauseForLeaving();
     // The end-of-run credit in progress: coins owed and coins added so far.
     int creditOwed = 0;
     int creditAdded = 0;

@@ -25,18 +25,28 @@ dr::Sequence RewardedAdsScript1::GettingDataFromPlayerDataDelay() {
     }
 }
 
+void RewardedAdsScript1::addTheRest() {
+    if (bloodLeft <= 0 || !playerData) return;
+    addBlood(bloodLeft);
+    bloodLeft = 0;
+}
+
 void RewardedAdsScript1::onDestroy() {
     // Leaving the menu must not lose an earned reward: what the count-up has not added yet
     // is credited at once and saved.
     if (bloodLeft > 0 && playerData) {
-        addBlood(bloodLeft);
-        bloodLeft = 0;
+        addTheRest();
         playerData->SavePlayerData();
     }
     if (registered) {
         registered = false;
         engine().ads().removeListener(this);
     }
+}
+
+void RewardedAdsScript1::onQuit() {
+    // Quitting keeps the reward too; the player data's own quit save writes it.
+    addTheRest();
 }
 
 void RewardedAdsScript1::OnClickShowAds(const std::string& placement) { engine().ads().show(placement); }

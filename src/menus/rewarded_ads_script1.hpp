@@ -26,6 +26,7 @@ public:
 
     void onCreate() override;
     void onDestroy() override;
+    void onQuit() override;
 
     void OnClickShowAds(const std::string& placement);
 
@@ -39,6 +40,7 @@ public:
 
 private:
     void addBlood(int amount);
+    void addTheRest();
     bool registered = false;
     int bloodLeft = 0;
 };

@@ -9,7 +9,8 @@
 //   5. Timed sequences waiting for the next frame, or for game or real time now due.
 //   6. Render (window only).
 //   7. Timed sequences waiting for the end of the frame.
-//   8. Removal of destroyed and due objects; then a requested scene load.
+//   8. Removal of destroyed and due objects; then a requested quit, or else a requested
+//      scene load.
 #include "platform/engine.hpp"
 
 #include "platform/ads.hpp"
@@ -30,9 +31,9 @@ Engine::Engine()
 
 Engine::~Engine() {
     // Components say goodbye while every service still exists.
-    for (auto& o : objectList)
-        if (o->life()->alive) removeObject(*o);
+    removeAllObjects();
     objectList.clear();
+    departed.clear();
 }
 
 PhysicsWorld& Engine::physics() {
@@ -267,6 +268,74 @@ void Engine::removeDestroyed() {
                        pendingStart.end());
 }
 
+// ---- the application's life ----
+
+void Engine::tellComponents(const std::function<void(Component&)>& hook, const char* what) {
+    // Objects made while the hooks run are not told; an object removed meanwhile is skipped.
+    std::vector<Ref<GameObject>> order;
+    for (bool kept : {false, true})
+        for (auto& o : objectList) {
+            const GameObject* root = o.get();
+            while (root->transform.parent()) root = &root->transform.parent()->gameObject();
+            if (root->persistent == kept) order.emplace_back(o.get());
+        }
+    for (auto& ref : order) {
+        GameObject* o = ref.get();
+        if (!o || o->markedForDestroy || !o->activeInHierarchy()) continue;
+        for (std::size_t i = 0; i < o->components.size(); ++i) {
+            Component* c = o->components[i].get();
+            if (!c->enabled || !c->hasStarted) continue;
+            try {
+                hook(*c);
+            } catch (const std::exception& e) {
+                log.error(std::string(what) + " failed on " + o->name + ": " + e.what());
+            }
+        }
+    }
+}
+
+void Engine::setFocus(bool hasFocus) {
+    if (hasStopped || focused == hasFocus) return;
+    focused = hasFocus;
+    tellComponents([hasFocus](Component& c) { c.onFocus(hasFocus); }, "onFocus");
+}
+
+void Engine::setBackground(bool inBackground) {
+    if (hasStopped || background == inBackground) return;
+    background = inBackground;
+    tellComponents([inBackground](Component& c) { c.onBackground(inBackground); }, "onBackground");
+}
+
+void Engine::quit() {
+    quitRequested = true;
+    if (!inFrame) shutDown();
+}
+
+void Engine::shutDown() {
+    if (hasStopped) return;
+    hasStopped = true;
+    tellComponents([](Component& c) { c.onQuit(); }, "onQuit");
+    removeAllObjects();
+    // The removed objects are kept (not freed) until the engine goes: the component that
+    // asked for the quit may still be running.
+    for (auto& o : objectList) departed.push_back(std::move(o));
+    objectList.clear();
+    pendingStart.clear();
+    pendingScene = -1;
+}
+
+void Engine::removeAllObjects() {
+    // The scene's own objects leave first, so that what they do on leaving still finds the
+    // objects kept across scenes (the player's data); those go last.
+    for (bool kept : {false, true})
+        for (auto& o : objectList) {
+            if (!o->life()->alive) continue;
+            const GameObject* root = o.get();
+            while (root->transform.parent()) root = &root->transform.parent()->gameObject();
+            if (root->persistent == kept) removeObject(*o);
+        }
+}
+
 // ---- the loop ----
 
 void Engine::runStartups() {
@@ -311,9 +380,11 @@ void Engine::physicsStep() {
 }
 
 void Engine::frame(double realDelta) {
+    if (hasStopped) return;
     if (realDelta < 0) realDelta = 0;
+    inFrame = true;
     // 1. Input.
-    if (backend && !backend->pollInput(*this)) quitRequested = true;
+    if (backend && !backend->pollInput(*this)) quit();
     for (auto& hook : inputHooks) hook(*this);
     input.beginFrame();
 
@@ -361,10 +432,14 @@ void Engine::frame(double realDelta) {
     // 7. End of frame.
     sched->resumeEndOfFrame();
 
-    // 8. Removal, then a requested scene load.
+    // 8. Removal, then a requested quit or scene load.
     removeDestroyed();
-    if (pendingScene >= 0) doSceneLoad();
+    if (quitRequested)
+        shutDown();
+    else if (pendingScene >= 0)
+        doSceneLoad();
     ++time.frames;
+    inFrame = false;
 }
 
 void Engine::frames(int n, double realDelta) {

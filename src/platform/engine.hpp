@@ -12,7 +12,14 @@
 //   5. Timed sequences waiting for the next frame, or for game or real time now due.
 //   6. Render (window only).
 //   7. Timed sequences waiting for the end of the frame.
-//   8. Removal of destroyed and due objects; then a requested scene load.
+//   8. Removal of destroyed and due objects; then a requested quit, or else a requested
+//      scene load.
+//
+// The application's life comes from the backend as engine events: focus lost and gained,
+// going to the background and back, quitting. Components hear them through onFocus,
+// onBackground and onQuit, the scene's own objects first, then the objects kept across
+// scenes. Every way of quitting (a quit button, a script, closing the window, the system
+// ending the app) is `quit()`.
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/object.hpp"
@@ -44,7 +51,8 @@ using TemplateRef = std::shared_ptr<const Template>;
 class Backend {
 public:
     virtual ~Backend() = default;
-    // Feeds input state for the coming frame; returns false when the game should stop.
+    // Feeds input state for the coming frame and reports the app's life (focus,
+    // background, quit) to the engine; returning false asks the game to quit.
     virtual bool pollInput(Engine& engine) = 0;
     virtual void render(Engine& engine) { (void)engine; }
 };
@@ -131,8 +139,21 @@ public:
     void seconds(double s, double realDelta = 1.0 / 60);
     void setBackend(Backend* b) { backend = b; }
     Backend* currentBackend() const { return backend; }
-    void quit() { quitRequested = true; }
+
+    // ---- the application's life ----
+    // Heard at once by every started, enabled component of an active object (the scene's
+    // objects first, then those kept across scenes), only when the state changes.
+    void setFocus(bool hasFocus);
+    void setBackground(bool inBackground);
+    bool hasFocus() const { return focused; }
+    bool inBackground() const { return background; }
+    // Quits the game. Inside a frame it takes effect at the end of that frame, outside one
+    // at once: every started component hears onQuit (the scene's objects first, then those
+    // kept across scenes), then the scene's objects leave, then the kept ones. No frame
+    // runs after that.
+    void quit();
     bool quitting() const { return quitRequested; }
+    bool stopped() const { return hasStopped; }
     // Fraction of a physics step the accumulator holds (for drawing between steps).
     float physicsAlpha() const;
 
@@ -169,12 +190,18 @@ private:
     void removeDestroyed();
     void removeObject(GameObject& o);
     void doSceneLoad();
+    void shutDown();
+    void removeAllObjects();
+    // Calls `hook` on every component of active objects that has started and is enabled:
+    // the scene's own objects first, then those kept across scene loads.
+    void tellComponents(const std::function<void(Component&)>& hook, const char* what);
     void runCreate(GameObject& o);
     void buildScene(int index);
     int sceneIndex(const std::string& name) const;
     int delayedDestroys = 0;
 
     std::vector<std::unique_ptr<GameObject>> objectList;
+    std::vector<std::unique_ptr<GameObject>> departed;  // removed by the quit, freed with the engine
     std::vector<Ref<GameObject>> pendingStart;
     std::vector<GameObject*> pendingCreate;  // during a scene build
     bool buildingScene = false;
@@ -185,6 +212,10 @@ private:
     int loadCount = 0;
     Backend* backend = nullptr;
     bool quitRequested = false;
+    bool hasStopped = false;
+    bool inFrame = false;
+    bool focused = true;
+    bool background = false;
     bool anyDestroyMarked = false;
     std::unique_ptr<Scheduler> sched;
     std::unique_ptr<PhysicsWorld> physicsWorld;

@@ -191,6 +191,11 @@ public:
     virtual void onTriggerStay(Collider&) {}
     virtual void onTriggerExit(Collider&) {}
     virtual void onDestroy() {}
+    // The application's life (see Engine): the window lost or got the focus; the app went
+    // to the background or came back; the game is quitting (objects leave right after).
+    virtual void onFocus(bool hasFocus) { (void)hasFocus; }
+    virtual void onBackground(bool inBackground) { (void)inBackground; }
+    virtual void onQuit() {}
 
     bool enabled = true;
 

@@ -215,7 +215,8 @@ TEST(Script, MalformedLinesAreRefusedByNumberBeforeAnythingRuns) {
         {"wait 1\nfly away\n", 2},           {"scene Nowhere\n", 1},     {"wait\n", 1},
         {"frames 2.5\n", 1},                 {"key Q\n", 1},             {"button LeftMove sideways\n", 1},
         {"swipe up\n", 1},                   {"press NoDot\n", 1},       {"autopilot maybe\n", 1},
-        {"quit now\n", 1},                   {"\n\n# note\npress A.B c d\n", 4}};
+        {"quit now\n", 1},                   {"\n\n# note\npress A.B c d\n", 4},
+        {"focus\n", 1},                      {"focus away\n", 1},       {"background now\n", 1}};
     for (auto [text, line] : bad) {
         std::string error;
         EXPECT_FALSE(parseScript(text, names, error)) << text;
@@ -223,10 +224,11 @@ TEST(Script, MalformedLinesAreRefusedByNumberBeforeAnythingRuns) {
     }
     std::string error;
     auto ok = parseScript("scene MainMenu\nwait 0.5\nframes 3\npress MainMenuManager.StartInfiniteGame InfiniteRoll\n"
-                          "key A\nbutton BoostButton down\nswipe left\nautopilot on\nquit\n",
+                          "key A\nbutton BoostButton down\nswipe left\nautopilot on\nfocus lost\nfocus gained\n"
+                          "background\nforeground\nquit\n",
                           names, error);
     ASSERT_TRUE(ok) << error;
-    EXPECT_EQ(ok->size(), 9u);
+    EXPECT_EQ(ok->size(), 13u);
 }
 
 TEST(Script, PressingAButtonThatIsNotOnScreenIsRefusedWithAWarning) {
@@ -299,6 +301,136 @@ TEST(Script, SwipesAndKeysWhileFrozenDoNotMoveTheDrumWhenTheGameThaws) {
     EXPECT_EQ(lanes[1].second, 0) << "on the pause screen";
     EXPECT_EQ(lanes[2].second, 0) << "after resuming";
     EXPECT_EQ(lanes[3].second, -4.5f) << "a swipe while running";
+}
+
+namespace {
+// A game started from the main menu on a save of 100 coins and three logins (the start
+// makes them four, which offers the menu's bonus video), with the tutorial done, played by
+// a script. An object kept across scenes, made after the player data, sees what the game
+// holds when the player data has had its quit.
+struct ScriptedGame {
+    struct Witness : Component {
+        int balance = -1, logins = -1, savesBeforeQuit = -1;
+        bool heardQuit = false;
+        void onFrame() override { savesBeforeQuit = engine().log.count("Game Saved"); }
+        void onQuit() override {
+            heardQuit = true;
+            balance = PlayerData::Instance->totalCoinsValue;
+            logins = PlayerData::Instance->loginTimes;
+        }
+    };
+    TempDir dir;
+    Engine e;
+    Autopilot autopilot{"InfiniteRoll"};
+    Witness* witness = nullptr;
+    std::unique_ptr<ScriptRunner> runner;
+    int refused = 0;
+
+    explicit ScriptedGame(const std::string& script) {
+        Options o;
+        o.dataDir = dir.path;
+        o.seed = 5;
+        configureEngine(e, o);
+        e.log.setCapture(true);
+        e.log.setEcho([](const LogEntry&) {});
+        PlayerData p;
+        p.totalCoinsValue = 100;
+        p.loginTimes = 3;
+        p.activateTutorial = false;
+        EXPECT_TRUE(SavingDataSystem::SavePlayerData(e, p));
+        std::string error;
+        auto commands = parseScript(script, sceneNames(), error);
+        EXPECT_TRUE(commands) << error;
+        runner = std::make_unique<ScriptRunner>(commands ? *commands : std::vector<ScriptCommand>{}, &autopilot);
+        autopilot.enabled = false;
+        runner->install(e);
+        autopilot.install(e);
+        e.loadSceneNow("MainMenu");
+        GameObject& w = e.spawn("Witness", [&](GameObject& g) { witness = &g.addComponent<Witness>(); });
+        e.dontDestroyOnLoad(w);
+        HeadlessBackend backend;
+        backend.run(e, 60 * 90, [&](Engine&) { return !runner->finished(); });
+        refused = runner->refusedPresses();
+    }
+    // The reward the video's "Ad completed" warning named, or -1.
+    int reward() const {
+        const std::string head = "Ad completed. Got Reward";
+        for (auto& entry : e.log.entries())
+            if (entry.text.rfind(head, 0) == 0) return std::stoi(entry.text.substr(head.size()));
+        return -1;
+    }
+};
+
+const char* const kWatchTheBonusVideo = "wait 1.5\npress RewardedAdsScript1.OnClickShowAds rewardedVideo\nwait 6.3\n";
+const char* const kPlayTwentySeconds =
+    "wait 0.5\npress MainMenuManager.ActivateLevelCanvas\nwait 0.5\npress MainMenuManager.StartInfiniteGame InfiniteRoll\n"
+    "wait 8\nautopilot on\nwait 20\n";
+}  // namespace
+
+// Every way of quitting is the engine's quit: the game saves once, after the scene's
+// objects have given what they owe (the rest of a count-up), whatever asked for it.
+TEST(Quitting, EveryWayOfQuittingSavesWhatWasEarnedOnce) {
+    struct Case {
+        const char* name;
+        std::string script;
+        bool duringTheBonusCountUp;  // else during a run
+        int logins;
+    };
+    const Case cases[] = {
+        {"script quit in the menu", std::string(kWatchTheBonusVideo) + "quit\n", true, 5},
+        {"the menu's quit button", std::string(kWatchTheBonusVideo) + "press MainMenuManager.QuitGame\n", true, 5},
+        {"script quit mid-run", std::string(kPlayTwentySeconds) + "quit\n", false, 4},
+        {"the pause menu's quit button", std::string(kPlayTwentySeconds) +
+                                             "press UIManager.PauseGame\nwait 0.5\npress UIManager.QuitGame\n",
+         false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedGame game(c.script);
+        EXPECT_EQ(game.refused, 0);
+        ASSERT_TRUE(game.e.stopped());
+        ASSERT_TRUE(game.witness->heardQuit);
+        auto saved = SavingDataSystem::LoadPlayerData(game.e);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->totalCoinsValue, game.witness->balance);
+        EXPECT_EQ(saved->loginTimes, c.logins);
+        EXPECT_EQ(game.e.log.count("Game Saved") - game.witness->savesBeforeQuit, 1);
+        if (c.duringTheBonusCountUp) {
+            ASSERT_GT(game.reward(), 0);
+            EXPECT_EQ(saved->totalCoinsValue, 100 + game.reward()) << "the whole reward, counted or not";
+        } else {
+            EXPECT_GT(saved->totalCoinsValue, 100) << "the run's coins";
+        }
+    }
+}
+
+// Leaving the app mid-run (the window's focus, a phone's background) pauses the run the
+// way the pause button does and saves; coming back leaves it paused for the player.
+TEST(Quitting, LeavingTheAppMidRunPausesAndSaves) {
+    for (const char* leave : {"background\n", "focus lost\n"}) {
+        SCOPED_TRACE(leave);
+        ScriptedGame game(std::string(kPlayTwentySeconds) + leave + "wait 1\nforeground\nfocus gained\nwait 1\n");
+        auto* ui = game.e.findComponent<UIManager>("UIManager");
+        auto* pd = game.e.findComponent<PlayerData>("PlayerData");
+        ASSERT_TRUE(ui && pd);
+        EXPECT_EQ(game.e.time.timeScale(), 0.0f);
+        EXPECT_TRUE(ui->pauseCanvas->enabled);
+        auto saved = SavingDataSystem::LoadPlayerData(game.e);
+        ASSERT_TRUE(saved);
+        EXPECT_GT(saved->totalCoinsValue, 100);
+        EXPECT_EQ(saved->totalCoinsValue, pd->totalCoinsValue);
+        EXPECT_FALSE(game.e.stopped());
+    }
+}
+
+// While the run is frozen for its countdown, leaving the app changes nothing.
+TEST(Quitting, LeavingTheAppDuringTheCountdownDoesNotPause) {
+    ScriptedGame game("wait 0.5\npress MainMenuManager.ActivateLevelCanvas\nwait 0.5\n"
+                      "press MainMenuManager.StartInfiniteGame InfiniteRoll\nwait 4\nbackground\nwait 0.2\n");
+    auto* ui = game.e.findComponent<UIManager>("UIManager");
+    ASSERT_TRUE(ui);
+    EXPECT_EQ(game.e.time.timeScale(), 0.0f);
+    EXPECT_FALSE(ui->pauseCanvas->enabled);
 }
 
 TEST(HeadlessRun, TheSameSeedGivesTheSameSummary) {

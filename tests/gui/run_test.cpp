@@ -1,6 +1,10 @@
 #include "gui/gui_fixture.hpp"
 
+#include "app/ui_driver.hpp"
+#include "core/player_data.hpp"
+#include "core/saving_data_system.hpp"
 #include "hud/ui_manager.hpp"
+#include "menus/rewarded_ads_script1.hpp"
 #include "platform/sdl/gl_util.hpp"
 
 #include <SDL.h>
@@ -62,13 +66,18 @@ TEST(GuiRun, DrumMovesSmoothlyAndTheBoosterRidesWithIt) {
 TEST(GuiRun, FocusLossPausesARunningRun) {
     GuiGame game(640, 360);
     DR_NEED_WINDOW(game);
-    auto loseFocus = [&] {
+    auto focusEvent = [&](Uint8 which) {
         SDL_Event ev{};
         ev.type = SDL_WINDOWEVENT;
-        ev.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        ev.window.event = which;
         ev.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
         SDL_PushEvent(&ev);
         game.frames(1);
+    };
+    // The window gets the focus back in between, as it does on a desktop.
+    auto loseFocus = [&] {
+        focusEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+        focusEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     };
     game.load("InfiniteRoll");
     game.frames(20);  // frozen for the countdown (or the tutorial)
@@ -88,20 +97,35 @@ TEST(GuiRun, FocusLossPausesARunningRun) {
     EXPECT_TRUE(ui->pauseCanvas->enabled);
 }
 
-// Closing the window saves the player's progress, then the game stops.
-TEST(GuiRun, ClosingTheWindowSaves) {
+// Closing the window is the game's quit: during the menu's bonus count-up, the save holds
+// the whole reward and the login it counted, then the game stops.
+TEST(GuiRun, ClosingTheWindowSavesWhatWasEarned) {
     GuiGame game(640, 360);
     DR_NEED_WINDOW(game);
+    PlayerData start;
+    start.totalCoinsValue = 100;
+    start.loginTimes = 3;  // the game start makes it 4: the bonus offer shows
+    ASSERT_TRUE(SavingDataSystem::SavePlayerData(game.engine(), start));
     game.load("MainMenu");
-    game.frames(5);
-    const std::string save = game.dataDir() + "/playerData.data";
-    std::filesystem::remove(save);
+    game.frames(90);
+    auto offers = game.engine().allComponents<RewardedAdsScript1>();
+    ASSERT_EQ(offers.size(), 1u);
+    const int reward = offers.front()->awardedCoins;
+    dr::Button* show = dr::app::findOnScreenButton(game.engine(), "RewardedAdsScript1.OnClickShowAds", "rewardedVideo");
+    ASSERT_TRUE(show);
+    show->press();
+    game.frames(int(60 * 6.3));
+    ASSERT_GT(offers.front()->bloodStillToAdd(), 0) << "the count-up is under way";
     SDL_Event ev{};
     ev.type = SDL_QUIT;
     SDL_PushEvent(&ev);
     const long ran = game.backend().run(game.engine(), 50);
     EXPECT_LE(ran, 2);
-    EXPECT_TRUE(std::filesystem::exists(save));
+    EXPECT_TRUE(game.engine().stopped());
+    auto saved = SavingDataSystem::LoadPlayerData(game.engine());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->totalCoinsValue, 100 + reward);
+    EXPECT_EQ(saved->loginTimes, 5);
 }
 
 // `--screenshot FILE --frames N`: N frames, then a PNG of the last one, then stop.

@@ -1,5 +1,6 @@
 // The run HUD: bars and numbers, gain flashes, the pause menu, the death screen with its
 // real-time count-up, and every way out of a run.
+#include "core/saving_data_system.hpp"
 #include "vehicle/run_fixture.hpp"
 
 #include <string>
@@ -184,10 +185,22 @@ INSTANTIATE_TEST_SUITE_P(Hud, WaysOut,
                                          WayOut{"GarageDead", &UIManager::GoToGarage, true, "Garage"}),
                          [](const testing::TestParamInfo<WayOut>& i) { return std::string(i.param.name); });
 
-TEST_F(HudTest, QuitAsksTheGameToStop) {
+// Quitting from the death screen during the count-up keeps the whole credit, saved once.
+TEST_F(HudTest, QuitDuringTheCountUpCreditsTheRestAndSavesOnce) {
     start();
+    data().totalCoinsValue = 100;
+    ui().currentGameCoinsValue = 50;
+    die();
+    realSeconds(1.2);
+    ASSERT_GT(data().totalCoinsValue, 100);
+    ASSERT_LT(data().totalCoinsValue, 150);
+    const int before = saves();
     ui().QuitGame();
-    EXPECT_TRUE(engine->quitting());
+    EXPECT_TRUE(engine->stopped());
+    EXPECT_EQ(saves(), before + 1);
+    auto saved = SavingDataSystem::LoadPlayerData(*engine);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->totalCoinsValue, 150);
 }
 
 // ---- the death screen ----

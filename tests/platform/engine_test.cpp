@@ -39,6 +39,9 @@ struct Recorder : Component {
         }
     }
     void onDestroy() override { journal->add(id + ".destroy"); }
+    void onFocus(bool has) override { journal->add(id + (has ? ".focus" : ".unfocus")); }
+    void onBackground(bool in) override { journal->add(id + (in ? ".background" : ".foreground")); }
+    void onQuit() override { journal->add(id + ".quit"); }
 };
 
 GameObject& recorder(Engine& e, Journal& j, const std::string& id) {
@@ -303,6 +306,95 @@ TEST(EngineScenes, LoadByIndexAndUnknownScenesAreLogged) {
     e.frame(1.0 / 60);
     EXPECT_EQ(e.activeSceneName(), "Garage");
     EXPECT_EQ(e.log.entries().size(), 2u);
+}
+
+namespace {
+// The journal's lines of one kind of hook, in order ("kept.quit", "local.quit", ...).
+std::vector<std::string> linesEnding(const Journal& j, const std::string& hook) {
+    std::vector<std::string> out;
+    for (auto& l : j.lines)
+        if (l.size() > hook.size() && l.compare(l.size() - hook.size(), hook.size(), hook) == 0) out.push_back(l);
+    return out;
+}
+using Lines = std::vector<std::string>;
+
+// An object kept across scenes made before the scene's own, an inactive one, and one
+// made after the last frame (not started yet).
+void keptLocalOffFresh(Engine& e, Journal& j) {
+    e.dontDestroyOnLoad(recorder(e, j, "kept"));
+    recorder(e, j, "local");
+    recorder(e, j, "off").setActive(false);
+    e.frame(1.0 / 60);
+    recorder(e, j, "fresh");
+}
+}  // namespace
+
+TEST(EngineAppLife, FocusAndBackgroundReachStartedComponentsSceneObjectsFirstOnlyOnAChange) {
+    Journal j;  // outlives the engine, whose objects say goodbye in it
+    Engine e;
+    keptLocalOffFresh(e, j);
+    EXPECT_TRUE(e.hasFocus());
+    EXPECT_FALSE(e.inBackground());
+    e.setFocus(true);  // no change
+    e.setFocus(false);
+    e.setFocus(false);
+    e.setBackground(true);
+    e.setBackground(true);
+    e.setBackground(false);
+    e.setFocus(true);
+    EXPECT_EQ(linesEnding(j, "focus"), (Lines{"local.unfocus", "kept.unfocus", "local.focus", "kept.focus"}));
+    EXPECT_EQ(linesEnding(j, "ground"),
+              (Lines{"local.background", "kept.background", "local.foreground", "kept.foreground"}));
+}
+
+// Quitting inside a frame takes effect at its end; outside a frame, at once. Either way
+// everyone started hears onQuit before anyone leaves, the scene's objects leave before
+// the kept ones, a scene load asked for in the same frame does not happen, and no frame
+// runs afterwards.
+TEST(EngineAppLife, QuitTellsEveryoneThenTheSceneLeavesThenTheKeptObjects) {
+    for (bool insideAFrame : {true, false}) {
+        SCOPED_TRACE(insideAFrame ? "inside a frame" : "outside a frame");
+        Journal j;
+        Engine e;
+        int built = 0;
+        e.setBuildList({{"S", [&](Engine&) { ++built; }}});
+        keptLocalOffFresh(e, j);
+        e.frame(1.0 / 60);  // "fresh" starts
+        j.lines.clear();
+        if (insideAFrame) {
+            e.find("local")->getComponent<Recorder>()->onFrameDo = [](Recorder& r) {
+                r.engine().loadScene("S");
+                r.engine().quit();
+                EXPECT_TRUE(r.engine().quitting());
+                EXPECT_FALSE(r.engine().stopped()) << "the frame goes on to its end";
+            };
+            e.frame(1.0 / 60);
+            EXPECT_GE(j.indexOf("fresh.frame"), 0) << "every frame update of the quitting frame runs";
+        } else {
+            e.quit();
+        }
+        EXPECT_TRUE(e.stopped());
+        EXPECT_EQ(linesEnding(j, ".quit"), (Lines{"local.quit", "fresh.quit", "kept.quit"}));
+        EXPECT_EQ(linesEnding(j, ".destroy"), (Lines{"local.destroy", "off.destroy", "fresh.destroy", "kept.destroy"}));
+        EXPECT_LT(j.indexOf("kept.quit"), j.indexOf("local.destroy"));
+        EXPECT_EQ(e.find("kept"), nullptr);
+        EXPECT_EQ(e.objectCount(), 0u);
+        EXPECT_EQ(built, 0);
+        const std::size_t lines = j.lines.size();
+        e.quit();
+        e.frames(3);
+        EXPECT_EQ(j.lines.size(), lines) << "nothing runs after the quit";
+    }
+}
+
+TEST(EngineAppLife, AnEngineThatGoesWithoutQuittingRemovesTheSceneBeforeTheKeptObjects) {
+    Journal j;
+    {
+        Engine e;
+        keptLocalOffFresh(e, j);
+    }
+    EXPECT_EQ(linesEnding(j, ".quit"), Lines{});
+    EXPECT_EQ(linesEnding(j, ".destroy"), (Lines{"local.destroy", "off.destroy", "fresh.destroy", "kept.destroy"}));
 }
 
 namespace {

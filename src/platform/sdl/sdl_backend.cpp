@@ -1,7 +1,5 @@
 #include "platform/sdl/sdl_backend.hpp"
 
-#include "core/player_data.hpp"
-#include "hud/ui_manager.hpp"
 #include "platform/sdl/audio_mixer.hpp"
 #include "platform/sdl/gl_util.hpp"
 #include "platform/sdl/input_mapper.hpp"
@@ -138,20 +136,6 @@ void SdlBackend::toggleFullscreen() {
 
 const RenderStats& SdlBackend::renderStats() const { return scene->stats(); }
 
-void SdlBackend::pauseRunForBackground(Engine& engine) {
-    if (engine.activeSceneName().rfind("InfiniteRoll", 0) != 0) return;
-    UIManager* ui = engine.findComponent<UIManager>("UIManager");
-    if (!ui) return;
-    // The countdown (time scale 0) and the death screen (0.5) are not a run to pause.
-    if (engine.time.timeScale() != 1.0f) return;
-    if (ui->pauseCanvas && ui->pauseCanvas->enabled) return;
-    ui->PauseGame();
-}
-
-void SdlBackend::saveOnQuit(Engine& engine) {
-    if (PlayerData* p = engine.findComponent<PlayerData>("PlayerData")) p->SavePlayerData();
-}
-
 bool SdlBackend::pollInput(Engine& engine) {
     if (closed) return false;
     parts->input->beginFrame(engine);
@@ -161,21 +145,31 @@ bool SdlBackend::pollInput(Engine& engine) {
         switch (ev.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING:
-            if (!closed) saveOnQuit(engine);
             closed = true;
+            engine.quit();
             break;
         case SDL_APP_WILLENTERBACKGROUND:
-            // A phone may end a backgrounded app without another word: save now too.
-            pauseRunForBackground(engine);
-            saveOnQuit(engine);
+            engine.setBackground(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            engine.setBackground(false);
             break;
         case SDL_WINDOWEVENT:
             if (ev.window.windowID != SDL_GetWindowID(parts->window)) break;
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
+                engine.setFocus(false);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                engine.setFocus(true);
+                break;
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_HIDDEN:
-                pauseRunForBackground(engine);
+                engine.setBackground(true);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+                engine.setBackground(false);
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED:

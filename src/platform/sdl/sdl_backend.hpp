@@ -2,11 +2,10 @@
 // The window backend: an SDL2 window with an OpenGL 3.3 core context, the event loop and
 // frame pacing, drawing the 3D scene and the UI over it, and playing the sound.
 //
-// Lifecycle: when the window loses focus or the app goes to the background during a run
-// (a scene whose name starts with "InfiniteRoll"), the run is paused the way the pause
-// button does it, unless the pause layer already shows or the game is not running at full
-// speed (countdown, death screen). Closing the window saves the player's progress
-// ("PlayerData") before the game stops.
+// The app's life is told to the engine as its events: the window's focus (lost, gained),
+// minimising or hiding it and the system's background notices (to the background, back),
+// and closing the window or the system ending the app (quit). What the game does about
+// them is the game's business.
 #include "platform/engine.hpp"
 
 #include <cstdint>
@@ -70,10 +69,6 @@ public:
     void setProfileUi(bool on) { profileUi = on; }
     float uiMilliseconds() const { return uiMs; }
     bool vsyncActive() const { return vsyncOn; }
-
-    // The lifecycle rules above, callable by tests without a real focus change.
-    static void pauseRunForBackground(Engine& engine);
-    static void saveOnQuit(Engine& engine);
 
 private:
     friend std::unique_ptr<SdlBackend> createSdlBackend(const WindowOptions&, std::string*);
