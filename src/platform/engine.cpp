@@ -434,10 +434,8 @@ void Engine::frame(double realDelta) {
 
     // 8. Removal, then a requested quit or scene load.
     removeDestroyed();
-    if (quitRequested)
-        shutDown();
-    else if (pendingScene >= 0)
-        doSceneLoad();
+    if (quitRequested) shutDown();
+    else if (pendingScene >= 0) doSceneLoad();
     ++time.frames;
     inFrame = false;
 }

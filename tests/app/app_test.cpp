@@ -363,8 +363,8 @@ struct ScriptedGame {
 
 const char* const kWatchTheBonusVideo = "wait 1.5\npress RewardedAdsScript1.OnClickShowAds rewardedVideo\nwait 6.3\n";
 const char* const kPlayTwentySeconds =
-    "wait 0.5\npress MainMenuManager.ActivateLevelCanvas\nwait 0.5\npress MainMenuManager.StartInfiniteGame InfiniteRoll\n"
-    "wait 8\nautopilot on\nwait 20\n";
+    "wait 0.5\npress MainMenuManager.ActivateLevelCanvas\nwait 0.5\n"
+    "press MainMenuManager.StartInfiniteGame InfiniteRoll\nwait 8\nautopilot on\nwait 20\n";
 }  // namespace
 
 // Every way of quitting is the engine's quit: the game saves once, after the scene's
@@ -380,9 +380,8 @@ TEST(Quitting, EveryWayOfQuittingSavesWhatWasEarnedOnce) {
         {"script quit in the menu", std::string(kWatchTheBonusVideo) + "quit\n", true, 5},
         {"the menu's quit button", std::string(kWatchTheBonusVideo) + "press MainMenuManager.QuitGame\n", true, 5},
         {"script quit mid-run", std::string(kPlayTwentySeconds) + "quit\n", false, 4},
-        {"the pause menu's quit button", std::string(kPlayTwentySeconds) +
-                                             "press UIManager.PauseGame\nwait 0.5\npress UIManager.QuitGame\n",
-         false, 4},
+        {"the pause menu's quit button",
+         std::string(kPlayTwentySeconds) + "press UIManager.PauseGame\nwait 0.5\npress UIManager.QuitGame\n", false, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
