@@ -29,6 +29,15 @@ void LevelScroller::onFrame() {
     followSwipes();
     if (!content) return;
     selectedCard = std::clamp(selectedCard, 0, std::max(0, cardCount - 1));
+    if (!cards.empty()) {
+        const float scale = dr::canvasScale(engine());
+        const float canvasWidth = scale > 0 ? float(engine().input.screenWidth()) / scale : dr::kReferenceWidth;
+        cardSpacing = std::max(minCardSpacing, canvasWidth * 0.5f + cardHalfWidth + 40);
+        for (std::size_t i = 0; i < cards.size(); ++i)
+            if (cards[i]) cards[i]->position.x = float(i) * cardSpacing;
+    }
+    if (previousArrow && previousArrow->activeSelf() != (selectedCard > 0)) previousArrow->setActive(selectedCard > 0);
+    if (nextArrow && nextArrow->activeSelf() != (selectedCard < cardCount - 1)) nextArrow->setActive(selectedCard < cardCount - 1);
     const float target = -float(selectedCard) * cardSpacing;
     float& x = content->position.x;
     float share = std::min(1.0f, glideRate * engine().time.unscaledDeltaTime());

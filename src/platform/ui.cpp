@@ -30,7 +30,7 @@ Frame frameOf(const RectTransform& r) {
     }
     Vec2 local = Vec2(r.transform().localScale);
     Vec2 scale = parent.scale * local;
-    Vec2 size = r.size * scale;
+    Vec2 size = r.fillParent ? (parent.max - parent.min) * local : r.size * scale;
     Vec2 anchorPoint = parent.min + r.anchor * (parent.max - parent.min);
     Vec2 pivotPoint = anchorPoint + r.position * parent.scale;
     Vec2 mn = pivotPoint - r.pivot * size;

@@ -37,6 +37,9 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 position{0};  // canvas units
     Vec2 size{100, 100};  // canvas units, before the object's scale
+    // Takes its parent's size whatever that is (an overlay over a card that grows and
+    // shrinks); `size` is then unused and the rectangle sits where anchor and pivot say.
+    bool fillParent = false;
 
     // Rectangle in canvas units, with the scale of this object and its parents applied.
     void canvasRect(Vec2& outMin, Vec2& outMax) const;

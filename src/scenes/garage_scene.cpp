@@ -5,6 +5,8 @@
 
 #include "art/art_library.hpp"
 #include "garage/garage_manager.hpp"
+#include "garage/garage_parts.hpp"
+#include "vehicle/rotating_edges.hpp"
 #include "scenes/menu_ui.hpp"
 #include "scenes/persistent_objects.hpp"
 #include "vehicle/main_roller_garage.hpp"
@@ -145,6 +147,61 @@ void buildModel(dr::Engine& e) {
     garage.marbel02 = dr::art::texture("marbel02");
     garage.metal01 = dr::art::texture("metal01");
     garage.metal02 = dr::art::texture("metal02");
+
+    // The blades, the booster and the gun sit where the run's drum carries them; GarageParts
+    // dresses them (and the drum) for the levels owned, again after every purchase.
+    dr::GameObject& bladesObject = e.createObject("RotatingEdge1");
+    bladesObject.transform.setParent(&model.transform, false);
+    bladesObject.transform.localRotation = dr::eulerDegrees(-90, 0, 0);
+    auto& edges = bladesObject.addComponent<RotatingEdges>();
+    edges.rotatingSpeed = 40;  // a slow turn to show them off
+    dr::GameObject& bladeMesh = e.createObject("RotatingEdgesMesh");
+    bladeMesh.transform.setParent(&bladesObject.transform, false);
+    bladeMesh.transform.localRotation = dr::eulerDegrees(90, 0, 0);
+    auto& bladeRenderer = bladeMesh.addComponent<dr::MeshRenderer>();
+    bladeRenderer.mesh = dr::art::mesh("rotatingEdgesMesh01");
+    bladeRenderer.material->enableKeyword("_TEXTRUEALBEDO");
+    bladeRenderer.material->setTexture("_BaseMap", dr::art::texture("wood01"));
+    edges.rotatingEdgesMesh = &bladeRenderer;
+    edges.rotatingEdgesMaterial = &bladeRenderer;
+    edges.rotatingEdgesMesh01 = dr::art::mesh("rotatingEdgesMesh01");
+    edges.rotatingEdgesMesh02 = dr::art::mesh("rotatingEdgesMesh02");
+    edges.rotatingEdgesMesh05 = dr::art::mesh("rotatingEdgesMesh05");
+    edges.rotatingEdgesMesh08 = dr::art::mesh("rotatingEdgesMesh08");
+    edges.rotatingEdgesMesh10 = dr::art::mesh("rotatingEdgesMesh10");
+    edges.wood01 = dr::art::texture("wood01");
+    edges.wood02 = dr::art::texture("wood02");
+    edges.rock01 = dr::art::texture("rock01");
+    edges.rock02 = dr::art::texture("rock02");
+    edges.marebel01 = dr::art::texture("marebel01");
+    edges.marbel02 = dr::art::texture("marbel02");
+    edges.metal01 = dr::art::texture("metal01");
+    edges.metal02 = dr::art::texture("metal02");
+
+    dr::GameObject& booster = e.createObject("GarageBooster");
+    booster.transform.setParent(&model.transform, false);
+    booster.transform.localPosition = {-3, 0.25f, 0};
+    booster.addComponent<dr::MeshRenderer>().mesh = dr::art::mesh("booster");
+    dr::GameObject& flame = e.createObject("GarageBoosterFlame");
+    flame.transform.setParent(&booster.transform, false);
+    flame.transform.localPosition = {-1.1f, -0.05f, 0};
+    auto& pilot = flame.addComponent<dr::ParticleSystem>();
+    pilot.kind = "flamePilot";
+    pilot.loop = true;
+    pilot.playOnStart = true;
+
+    dr::GameObject& gun = e.createObject("GarageWeapon");
+    gun.transform.setParent(&model.transform, false);
+    gun.transform.localPosition = {0, 0, -2.33f};
+    gun.transform.localRotation = dr::eulerDegrees(0, 90, 0);
+    auto& gunRenderer = gun.addComponent<dr::MeshRenderer>();
+    gunRenderer.mesh = dr::art::mesh("gun");
+
+    auto& parts = model.addComponent<GarageParts>();
+    parts.drum = &garage;
+    parts.edges = &edges;
+    parts.boosterFlame = &pilot;
+    parts.gun = &gunRenderer;
 
     dr::GameObject& floor = e.createObject("GarageFloor");
     floor.transform.localPosition = {0, -1.7f, 0};

@@ -151,21 +151,31 @@ void buildLevelSelector(dr::Engine& e, MainMenuManager& m) {
     dr::Button& desert = levelCard(e, m, cards, "DesertButton", kCardSpacing, "DESERT", "InfiniteRoll01",
                                    "desertPreview", m.desertVideo, m.bestScoreDesert);
     m.desertButton = &desert;
-    // The lock covers the whole card until the forest best score reaches 6500.
-    dr::GameObject& lock = panel(e, "lvl2Lock", desert.gameObject(), {kCentre, {0, 0}, {800, 480}},
-                                 {0.02f, 0.02f, 0.03f, 0.78f}).gameObject();
-    icon(e, "LockIcon", lock, {kCentre, {0, 50}, {150, 150}}, "lock", kWhite);
-    label(e, "LockText", lock, {kCentre, {0, -80}, {700, 60}}, "LOCKED", 56, kWhite).bold = true;
+    strip.cards = {m.forestButton->gameObject().getComponent<dr::RectTransform>(),
+                   desert.gameObject().getComponent<dr::RectTransform>()};
+    strip.minCardSpacing = kCardSpacing;
+    // The lock covers the whole card, at whatever size the menu gives it, until the forest
+    // best score reaches 6500; it says so itself, and shakes when the locked card is tapped.
+    dr::Image& lockImage = panel(e, "lvl2Lock", desert.gameObject(), {kCentre, {0, 0}, {800, 480}}, {0.02f, 0.02f, 0.03f, 0.86f});
+    dr::RectTransform& lockRect = *lockImage.gameObject().getComponent<dr::RectTransform>();
+    lockRect.fillParent = true;
+    dr::GameObject& lock = lockRect.gameObject();
+    icon(e, "LockIcon", lock, {kCentre, {0, 95}, {130, 130}}, "lock", kWhite);
+    label(e, "LockText", lock, {kCentre, {0, -10}, {700, 70}}, "LOCKED", 60, kWhite).bold = true;
+    dr::Text& requirement = label(e, "DesertRequermentText", lock, {kCentre, {0, -100}, {740, 110}},
+                                  "Reach a best score of 6500\nin the forest to unlock the desert", 40, kGold);
+    requirement.bold = true;
     m.lvl2Lock = &lock;
+    m.desertRequermentText = &animator(requirement.gameObject(), "shake");
 
-    dr::Text& requirement = label(e, "DesertRequermentText", scroller, {kBottom, {0, 150}, {1400, 80}},
-                                  "Score 6500 in the forest to unlock the desert", 48, kGold);
-    m.desertRequermentText = &animator(requirement.gameObject(), "dialog");
-
-    button(e, "ScrollLeftButton", scroller, {kLeft, {80, 20}, {120, 200}, kLeft}, "<", "LevelScroller.ScrollLeft",
-           on(strip, [](LevelScroller& x) { x.ScrollLeft(); }), {}, kPanelLight, 90);
-    button(e, "ScrollRightButton", scroller, {kRight, {-80, 20}, {120, 200}, kRight}, ">", "LevelScroller.ScrollRight",
-           on(strip, [](LevelScroller& x) { x.ScrollRight(); }), {}, kPanelLight, 90);
+    strip.previousArrow = &button(e, "ScrollLeftButton", scroller, {kLeft, {80, 20}, {120, 200}, kLeft}, "<",
+                                  "LevelScroller.ScrollLeft", on(strip, [](LevelScroller& x) { x.ScrollLeft(); }), {},
+                                  kPanelLight, 90)
+                               .gameObject();
+    strip.nextArrow = &button(e, "ScrollRightButton", scroller, {kRight, {-80, 20}, {120, 200}, kRight}, ">",
+                              "LevelScroller.ScrollRight", on(strip, [](LevelScroller& x) { x.ScrollRight(); }), {},
+                              kPanelLight, 90)
+                           .gameObject();
     button(e, "LevelsBackButton", scroller, {kBottomLeft, {40, 40}, {260, 100}, kBottomLeft}, "BACK",
            "MainMenuManager.DeActivateLevelCanvas", on(m, [](MainMenuManager& x) { x.DeActivateLevelCanvas(); }), {},
            kPanelLight, 40)

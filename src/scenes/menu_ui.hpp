@@ -26,7 +26,7 @@ inline constexpr dr::Vec2 kBottomRight{1, 0};
 
 // The menus' colours.
 inline constexpr dr::Color kPanel{0.07f, 0.07f, 0.09f, 0.88f};
-inline constexpr dr::Color kPanelSolid{0.08f, 0.075f, 0.095f, 0.98f};  // modal panels
+inline constexpr dr::Color kPanelSolid{0.08f, 0.075f, 0.095f, 1};  // modal panels: nothing shows through
 inline constexpr dr::Color kPanelLight{0.16f, 0.15f, 0.18f, 0.95f};
 inline constexpr dr::Color kBlood{0.72f, 0.06f, 0.06f, 1};
 inline constexpr dr::Color kBloodDark{0.42f, 0.03f, 0.03f, 1};

@@ -22,7 +22,9 @@ constexpr int kHudOrder = 10;
 constexpr int kControlsOrder = 11;
 constexpr int kDialogOrder = 12;
 constexpr int kPauseOrder = 20;
-constexpr int kDeathOrder = 21;
+// The death screen covers the persistent top bar (50) too: its best score and balance go
+// on counting while the drum coasts, and the results panel says what counts.
+constexpr int kDeathOrder = 60;
 
 // The top strip's bars: 420 long, one under the other from the top-left corner.
 constexpr float kBarLength = 420;
@@ -49,7 +51,7 @@ struct Bar {
 
 // An icon, a dark bar with a horizontal fill, and the number beside it.
 Bar bar(dr::Engine& e, dr::GameObject& parent, const std::string& name, int row, const std::string& iconName,
-        dr::Color fillColour) {
+        dr::Color fillColour, const std::string& caption) {
     const float y = kFirstBarY - kBarRow * float(row);
     Bar b;
     ui::icon(e, name + "Icon", parent, {ui::kTopLeft, {60, y}, {44, 44}}, iconName);
@@ -63,6 +65,10 @@ Bar bar(dr::Engine& e, dr::GameObject& parent, const std::string& name, int row,
     b.holder = &back.gameObject();
     b.amount = &ui::label(e, name + "Amount", parent, {ui::kTopLeft, {100 + kBarLength + 20, y}, {140, 44}, {0, 0.5f}}, "0", 36,
                           ui::kWhite, dr::TextAlign::Left);
+    // The bar's name inside it, so a first look tells health, fuel and boost apart.
+    dr::Text& captionText = ui::label(e, name + "Caption", back.gameObject(), {ui::kLeft, {16, 0}, {kBarLength - 32, kBarHeight}, {0, 0.5f}},
+                                  caption, 24, {0, 0, 0, 0.72f}, dr::TextAlign::Left);
+    captionText.bold = true;
     return b;
 }
 
@@ -82,9 +88,9 @@ void buildTopStrip(dr::Engine& e, UIManager& m, dr::GameObject& hud) {
     ui::animator(score.gameObject(), "score");
     m.currentGameScoreText = &score;
 
-    Bar health = bar(e, hud, "Health", 0, "heart", kHealthGreen);
-    Bar fuel = bar(e, hud, "Fuel", 1, "fuel", kFuelColour);
-    Bar boost = bar(e, hud, "Boost", 2, "bolt", kBoostColour);
+    Bar health = bar(e, hud, "Health", 0, "heart", kHealthGreen, "HEALTH");
+    Bar fuel = bar(e, hud, "Fuel", 1, "fuel", kFuelColour, "FUEL");
+    Bar boost = bar(e, hud, "Boost", 2, "bolt", kBoostColour, "BOOST");
     m.healthBarFill = health.fill;
     m.healthAmountText = health.amount;
     m.fuelBarFill = fuel.fill;
@@ -106,7 +112,9 @@ void buildTopStrip(dr::Engine& e, UIManager& m, dr::GameObject& hud) {
                                    ui::kWhite, dr::TextAlign::Left);
     m.ammoGainAnimator = &ui::animator(ammoGroup.gameObject(), "gain");
 
-    dr::Image& drop = ui::icon(e, "BloodDropImage", hud, {ui::kTopRight, {-300, -66}, {70, 70}}, "blood", ui::kBlood);
+    // It lies exactly under the balance's own drop in the persistent top bar, so the player
+    // sees one drop that the coins fly into and that pulses as they land.
+    dr::Image& drop = ui::icon(e, "BloodDropImage", hud, {ui::kTopRight, {-212, -66}, {50, 50}}, "blood", ui::kBlood);
     ui::animator(drop.gameObject(), "gain");
 }
 
@@ -192,7 +200,11 @@ void buildPauseMenu(dr::Engine& e, UIManager& m) {
 void buildDeathScreen(dr::Engine& e, UIManager& m) {
     dr::Canvas& layer = ui::canvas(e, "DeadScreenCanvas", kDeathOrder, false);
     m.deadScreenCanvas = &layer;
-    dr::Image& screen = ui::panel(e, "DeadScreen", layer.gameObject(), {ui::kCentre, {0, -40}, {1100, 860}});
+    // The HUD keeps counting behind the results while the drum coasts; a dark veil over it
+    // leaves the results as the one set of figures to read.
+    ui::panel(e, "DeadScreenShade", layer.gameObject(), {ui::kCentre, {0, 0}, {6000, 4000}}, dr::Color{0.02f, 0.01f, 0.01f, 0.9f})
+        .cornerRadius = 0;
+    dr::Image& screen = ui::panel(e, "DeadScreen", layer.gameObject(), {ui::kCentre, {0, -40}, {1100, 860}}, ui::kPanelSolid);
     dr::GameObject& s = screen.gameObject();
     m.deadScreenAnimator = &ui::animator(s, "death");
     dr::Text& title = ui::label(e, "DeadScreenTitle", s, {ui::kTop, {0, -90}, {1000, 110}}, "GAME OVER", 88, ui::kBlood);

@@ -21,11 +21,11 @@ const Instruction kInstructions[] = {
     {"HOW TO STEER",
      "Swipe left or right to change lanes.\nPrefer buttons? Pick them in the settings.\nThe keys A and D work too."},
     {"BOOST AND SHOOT",
-     "Hold BOOST to rush ahead while your boost lasts.\nYour gun shoots the zombies in front of you;\nFIRE "
-     "shoots by hand."},
+     "Hold BOOST to rush ahead while the blue bar lasts.\nYour gun shoots the zombies in front of you;\nFIRE "
+     "shoots by hand. The bullets show your ammo."},
     {"STAY ALIVE",
-     "Health drains with time: crush and shoot zombies to heal.\nCollect their blood and upgrade your machine in the "
-     "garage.\nObstacles cost half your health!"},
+     "Health drains with time: hit zombies to heal.\nSpend their blood on upgrades in the garage.\nObstacles cost "
+     "half your health!"},
 };
 
 using Step = void (TutorialManager::*)();
@@ -34,13 +34,15 @@ dr::GameObject& instructionPanel(dr::Engine& e, TutorialManager& t, dr::GameObje
                                  const char* operation, dr::Ref<dr::Animator>& anim) {
     const Instruction& in = kInstructions[index];
     const std::string name = "InstructionPanel" + std::to_string(index + 1);
-    dr::GameObject& p = panel(e, name, layer, {kCentre, {0, 0}, {1300, 660}}, kPanelSolid).gameObject();
+    // Between the HUD's top strip and the controls along the bottom edge, so the bars, the
+    // ammo count and the buttons the panels talk about stay in view.
+    dr::GameObject& p = panel(e, name, layer, {kCentre, {0, 95}, {1100, 440}}, kPanelSolid).gameObject();
     anim = &animator(p, "panel");
-    label(e, name + "Step", p, {kTopLeft, {40, -36}, {200, 50}, kTopLeft}, std::to_string(index + 1) + " / 3", 36,
+    label(e, name + "Step", p, {kTopLeft, {32, -26}, {200, 44}, kTopLeft}, std::to_string(index + 1) + " / 3", 32,
           kGrey, dr::TextAlign::Left);
-    label(e, name + "Title", p, {kTop, {0, -70}, {1100, 100}, kTop}, in.title, 76, kGold).bold = true;
-    label(e, name + "Text", p, {kCentre, {0, 10}, {1200, 280}}, in.text, 46, kWhite);
-    button(e, name + "NextButton", p, {kBottom, {0, 40}, {340, 110}, kBottom}, "NEXT", operation,
+    label(e, name + "Title", p, {kTop, {0, -28}, {900, 80}, kTop}, in.title, 62, kGold).bold = true;
+    label(e, name + "Text", p, {kCentre, {0, 22}, {1040, 170}}, in.text, 38, kWhite);
+    button(e, name + "NextButton", p, {kBottom, {0, 26}, {300, 90}, kBottom}, "NEXT", operation,
            on(t, [next](TutorialManager& m) { (m.*next)(); }));
     p.setActive(false);
     return p;

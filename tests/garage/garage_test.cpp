@@ -1,9 +1,11 @@
 // The garage bought through its own buttons: the price of every level of every line, the
 // equal-balance purchase, the not-enough panel, the top level, and the two panels.
 #include "garage/garage_manager.hpp"
+#include "garage/garage_parts.hpp"
 #include "menus/scene_fixture.hpp"
 #include "platform/media.hpp"
 #include "vehicle/main_roller_garage.hpp"
+#include "vehicle/rotating_edges.hpp"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,47 @@ TEST_F(GarageTest, TheModelWearsTheRollersLevel) {
     EXPECT_EQ(model.forwardForce, 4000);
     EXPECT_EQ(model.outerTyreMesh->mesh, model.outerTyreMesh10);
     EXPECT_EQ(model.anchorsMesh->mesh, model.anchorsMesh08);
+}
+
+// Every purchase changes the model at once: the drum's shape, the blades' shape, the
+// booster's flame and the gun's finish follow the levels owned.
+TEST_F(GarageTest, EveryPurchaseShowsOnTheModel) {
+    writeSave([](PlayerData& p) { p.totalCoinsValue = 100000; });
+    load("Garage");
+    auto& drum = component<MainRollerGarage>("MainRollerGarage");
+    auto& parts = component<GarageParts>("MainRollerGarage");
+    auto& edges = component<RotatingEdges>("RotatingEdge1");
+    struct Look {
+        std::shared_ptr<dr::Mesh> tyre, blades;
+        float flame;
+        dr::Color gun;
+    };
+    auto look = [&] {
+        return Look{drum.outerTyreMesh->mesh, edges.rotatingEdgesMesh->mesh, parts.boosterFlame->size,
+                    parts.gun->material->color};
+    };
+    EXPECT_EQ(look().tyre, drum.outerTyreMesh01);
+    EXPECT_EQ(look().blades, edges.rotatingEdgesMesh01);
+    struct Buy {
+        const char* operation;
+        int times;
+    } buys[] = {{"GarageManager.UpgradeMainRoller", 1}, {"GarageManager.UpgradeRotatingEdges", 1},
+                {"GarageManager.UpgradeBooster", 1}, {"GarageManager.UpgradeMainWeapon", 1}};
+    for (const Buy& b : buys) {
+        SCOPED_TRACE(b.operation);
+        Look before = look();
+        press(b.operation);
+        engine->frames(1);
+        Look after = look();
+        int changed = (after.tyre != before.tyre) + (after.blades != before.blades) + (after.flame != before.flame) +
+                      (after.gun.r != before.gun.r || after.gun.b != before.gun.b);
+        EXPECT_EQ(changed, 1) << "exactly the bought line's part changes";
+    }
+    // The top levels as the run's drum wears them.
+    for (int i = 0; i < 13; ++i) press("GarageManager.UpgradeRotatingEdges"), engine->frames(1);
+    EXPECT_EQ(player().rotatingEdgesLevel, 15);
+    EXPECT_EQ(edges.rotatingEdgesMesh->mesh, edges.rotatingEdgesMesh10);
+    EXPECT_GT(GarageParts::flameSize(15), GarageParts::flameSize(1));
 }
 
 }  // namespace

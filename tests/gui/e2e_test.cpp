@@ -70,4 +70,7 @@ TEST(EndToEnd, MenuToForestRunToDeathScreen) {
     // The death screen's panel covers the middle of the screen: it differs from the run.
     Vec3 mid = dead.mean(0.35f, 0.35f, 0.65f, 0.65f), before = run.mean(0.35f, 0.35f, 0.65f, 0.65f);
     EXPECT_GT(std::abs(mid.x - before.x) + std::abs(mid.y - before.y) + std::abs(mid.z - before.z), 0.05f);
+    // The HUD behind it, still counting, is veiled: its green health bar no longer reads.
+    Vec3 barDead = dead.mean(0.06f, 0.03f, 0.25f, 0.05f);
+    EXPECT_LT(barDead.y, bar.y * 0.4f);
 }

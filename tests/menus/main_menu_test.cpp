@@ -296,4 +296,41 @@ TEST_F(MainMenuTest, TheArrowsBringTheDesertCardToTheCentre) {
     EXPECT_TRUE(m.inCentreBand(*m.forestButton));
 }
 
+TEST_F(MainMenuTest, TheArrowsShowOnlyWhereTheyLeadAndTheLockCoversTheDesertCardAtEverySize) {
+    openMenu(logins(1));
+    press("MainMenuManager.ActivateLevelCanvas");
+    engine->seconds(0.5);
+    auto& strip = *menu().levelsScroller->getComponent<LevelScroller>();
+    dr::GameObject* previous = strip.previousArrow.get();
+    dr::GameObject* next = strip.nextArrow.get();
+    ASSERT_TRUE(previous && next);
+    EXPECT_FALSE(previous->activeSelf());
+    EXPECT_TRUE(next->activeSelf());
+    press("LevelScroller.ScrollRight");
+    engine->seconds(1.5);
+    EXPECT_TRUE(previous->activeSelf());
+    EXPECT_FALSE(next->activeSelf());
+
+    MainMenuManager& m = menu();
+    dr::GameObject& lock = *m.lvl2Lock;
+    // The requirement is written on the lock itself.
+    dr::GameObject* requirement = engine->find("DesertRequermentText");
+    ASSERT_NE(requirement, nullptr);
+    EXPECT_EQ(requirement->transform.parent(), &lock.transform);
+    EXPECT_NE(requirement->getComponent<dr::Text>()->text.find("6500"), std::string::npos);
+    for (auto [w, h] : {std::pair{1280, 720}, {800, 480}, {2340, 1080}}) {
+        engine->input.setScreenSize(w, h);
+        engine->seconds(1.5);
+        dr::ScreenRect card = m.desertButton->gameObject().getComponent<dr::RectTransform>()->screenRect();
+        dr::ScreenRect cover = lock.getComponent<dr::RectTransform>()->screenRect();
+        EXPECT_NEAR(cover.min.x, card.min.x, 0.01f) << w << "x" << h;
+        EXPECT_NEAR(cover.max.y, card.max.y, 0.01f) << w << "x" << h;
+        // The centred card is whole on the screen and its neighbour wholly off it.
+        EXPECT_GE(card.min.x, 0) << w << "x" << h;
+        EXPECT_LE(card.max.x, float(w)) << w << "x" << h;
+        dr::ScreenRect forest = m.forestButton->gameObject().getComponent<dr::RectTransform>()->screenRect();
+        EXPECT_LE(forest.max.x, 0.0f) << w << "x" << h;
+    }
+}
+
 }  // namespace

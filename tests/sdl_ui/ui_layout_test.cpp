@@ -110,10 +110,18 @@ TEST_F(HitTest, LayoutMatchesTheEngineRectanglesOnOrdinaryScreens) {
     bar.transform.localScale = Vec3{1.5f, 1, 1};
     GameObject& fill = panel(bar, "fill", {10, 0}, {100, 20});
     fill.getComponent<RectTransform>()->anchor = {1, 0.5f};
+    // An overlay that takes its parent's size, whatever its own says.
+    GameObject& cover = panel(bar, "cover", {0, 0}, {10, 10});
+    cover.getComponent<RectTransform>()->fillParent = true;
     e.input.setScreenSize(1280, 720);
     tracker.update(e);
     auto nodes = sdl::collectUi(e, sdl::uiFrame(1280, 720), tracker);
-    ASSERT_EQ(nodes.size(), 2u);
+    ASSERT_EQ(nodes.size(), 3u);
+    ScreenRect barRect = r->screenRect(), coverRect = cover.getComponent<RectTransform>()->screenRect();
+    EXPECT_NEAR(coverRect.min.x, barRect.min.x, 1e-3);
+    EXPECT_NEAR(coverRect.max.x, barRect.max.x, 1e-3);
+    EXPECT_NEAR(coverRect.min.y, barRect.min.y, 1e-3);
+    EXPECT_NEAR(coverRect.max.y, barRect.max.y, 1e-3);
     for (const auto& n : nodes) {
         ScreenRect want = n.object->getComponent<RectTransform>()->screenRect();
         EXPECT_NEAR(n.box.min.x, want.min.x, 1e-3);
