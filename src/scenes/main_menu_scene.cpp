@@ -18,7 +18,7 @@ using namespace menu_ui;
 
 namespace {
 
-constexpr dr::Color kBackground{0.09f, 0.05f, 0.06f, 1};
+constexpr dr::Color kBackground{0.07f, 0.03f, 0.04f, 0.62f};
 constexpr float kCardSpacing = 1000;
 
 void buildCamera(dr::Engine& e) {
@@ -32,7 +32,17 @@ void buildCamera(dr::Engine& e) {
 
 void buildBackground(dr::Engine& e, MainMenuManager& m) {
     dr::GameObject& layer = canvas(e, "BackgroundCanvas", 0).gameObject();
-    // Wider and taller than any screen's canvas, so it covers every aspect.
+    // The game's world behind the menu: the drum rolling down a forest road, as the forest
+    // card's preview shows it, over the whole screen: enlarged and moved right so the
+    // drum rolls beside the buttons, not behind them, and the picture's edges stay off screen.
+    dr::RectTransform& world = rect(e, "MenuBackdrop", layer, {kCentre, {420, -60}, {1920, 1080}});
+    world.fillParent = true;
+    world.transform().localScale = dr::Vec3{1.7f, 1.7f, 1};
+    auto& film = world.gameObject().addComponent<dr::VideoPlayer>();
+    film.clip = "forestPreview";
+    film.play();
+    // A dark veil over it keeps the buttons and titles readable; wider and taller than any
+    // screen's canvas, so it covers every aspect.
     m.backGround = &panel(e, "BackGround", layer, {kCentre, {0, 0}, {6000, 4000}}, kBackground);
     m.backGround->cornerRadius = 0;
 }

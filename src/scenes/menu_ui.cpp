@@ -19,7 +19,9 @@ float audioVolumeOfMusic(dr::Engine& e) {
     return music ? music->volume : 1.0f;
 }
 
-// A pill-shaped switch, knob on the right and coloured when on, on the left and grey when off.
+// A pill-shaped switch, knob on the right and coloured when on, on the left and grey when
+// off; the free end of the track carries the usual marks, a bar for on and a ring for off,
+// so the state reads without knowing the colours.
 std::shared_ptr<dr::Texture> makeSwitch(bool on) {
     constexpr int w = 128, h = 64;
     return std::make_shared<dr::Texture>(on ? "switchOn" : "switchOff", w, h, [on](std::vector<std::uint8_t>& px) {
@@ -34,6 +36,12 @@ std::shared_ptr<dr::Texture> makeSwitch(bool on) {
                 float dKnob = std::hypot(x + 0.5f - knobX, y + 0.5f - cy) - (r - 6);
                 float bodyA = std::clamp(0.5f - dBody, 0.0f, 1.0f);
                 float knobA = std::clamp(0.5f - dKnob, 0.0f, 1.0f);
+                // The mark sits in the middle of the track's free end.
+                const float markX = on ? r : w - r;
+                const float px0 = x + 0.5f - markX, py0 = y + 0.5f - cy;
+                float dMark = on ? std::max(std::fabs(px0) - 3.0f, std::fabs(py0) - 13.0f)
+                                 : std::fabs(std::hypot(px0, py0) - 11.0f) - 3.0f;
+                knobA = std::max(knobA, std::clamp(0.5f - dMark, 0.0f, 1.0f) * bodyA);
                 dr::Color c{body.r + (1 - body.r) * knobA, body.g + (1 - body.g) * knobA, body.b + (1 - body.b) * knobA,
                             std::max(bodyA, knobA)};
                 std::uint8_t* p = &px[std::size_t((y * w + x) * 4)];
