@@ -1,6 +1,12 @@
 // Frames per second of the window build at 1280 x 720. Needs a display; run it as
 //   LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1280x720x24" build/bench/render/render_bench
 // (one raster thread of Mesa's software GL: the phone-sized budget of 60 frames a second).
+// The window's headline figure is BM_AutopilotForest/100 (render scale 1):
+//   ... render_bench --benchmark_filter='BM_AutopilotForest/100$' --benchmark_format=json
+// gives it as JSON (counters "fps" and "cpu_ms"); frames are not held to the display.
+#include "app/autopilot.hpp"
+#include "app/cli.hpp"
+#include "app/game_setup.hpp"
 #include "art/art_library.hpp"
 #include "core/player_data.hpp"
 #include "platform/engine.hpp"
@@ -255,5 +261,42 @@ void BM_ForestRunFrame(benchmark::State& state) {
     e.setBackend(nullptr);
 }
 BENCHMARK(BM_ForestRunFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// A forest run as the player sees it, driven by the autopilot from the main menu (it picks
+// the forest level, plays, and restarts after death), HUD and all. The argument is the
+// render scale in percent.
+void BM_AutopilotForest(benchmark::State& state) {
+    Window& w = window();
+    if (!w.backend) {
+        state.SkipWithError(("no window: " + w.reason).c_str());
+        return;
+    }
+    dr::app::Options o;
+    o.dataDir = w.folder;
+    o.seed = 3;
+    std::filesystem::remove(w.folder + "/playerData.data");
+    dr::Engine e;
+    dr::app::configureEngine(e, o);
+    dr::app::Autopilot pilot(dr::app::levelSceneName("forest"));
+    pilot.restartAfterDeath = true;
+    pilot.install(e);
+    e.setBackend(w.backend.get());
+    w.backend->setRenderScale(float(state.range(0)) / 100.0f, false);
+    e.loadSceneNow("MainMenu");
+    auto running = [&] { return e.activeSceneName() == pilot.levelScene && e.time.timeScale() == 1.0f; };
+    for (int i = 0; i < 4000 && !running(); ++i) w.backend->frame(e);
+    if (!running()) {
+        state.SkipWithError("the autopilot did not reach a running forest level");
+        e.setBackend(nullptr);
+        return;
+    }
+    for (int i = 0; i < 120; ++i) w.backend->frame(e);
+    const double cpu0 = processSeconds();
+    for (auto _ : state) w.backend->frame(e);
+    report(state, *w.backend, e, processSeconds() - cpu0);
+    w.backend->setRenderScale(1, false);
+    e.setBackend(nullptr);
+}
+BENCHMARK(BM_AutopilotForest)->Arg(100)->Arg(75)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseRealTime();
 
 }  // namespace

@@ -148,6 +148,14 @@ const OptionSpec kOptions[] = {
     {"--window", nullptr, "WxH", "window size (default 1280x720)", kWindowJob, windowSize},
     {"--fullscreen", nullptr, nullptr, "start in fullscreen (F11 or Alt+Enter toggles)", kWindowJob,
      [](Options& o, const std::string&, std::string&) { return o.fullscreen = true; }},
+    {"--render-scale", nullptr, "S|auto",
+     "draw the 3D scene at S (0.25 to 1) of the window's size, or auto: lower it while frames run long; "
+     "kept for later runs",
+     kWindowJob,
+     [](Options& o, const std::string& v, std::string& need) {
+         need = "a number from 0.25 to 1, or auto";
+         return bool(o.renderScale = parseRenderScale(v));
+     }},
     {"--screenshot", nullptr, "FILE", "render --frames N frames (default 120), write a PNG and exit", kWindowJob,
      [](Options& o, const std::string& v, std::string& need) {
          return text(o.screenshot, v, "a file name", need);

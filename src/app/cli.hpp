@@ -1,5 +1,6 @@
 #pragma once
 // The command line of `drumroll`.
+#include "app/display_settings.hpp"
 #include "menus/app_settings.hpp"
 
 #include <cstdint>
@@ -27,6 +28,7 @@ struct Options {
     double seconds = 0;                  // 0: until the run ends
     int windowWidth = 1280, windowHeight = 720;
     bool fullscreen = false;
+    std::optional<DisplaySettings> renderScale;  // given: used and kept in the data folder
     std::string screenshot;              // write a PNG after `frames` frames, then exit
     int frames = 0;
     std::string script;                  // scripted input file

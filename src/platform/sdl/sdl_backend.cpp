@@ -136,6 +136,11 @@ void SdlBackend::toggleFullscreen() {
 
 const RenderStats& SdlBackend::renderStats() const { return scene->stats(); }
 
+void SdlBackend::setRenderScale(float scale, bool automatic) {
+    scaleRule.set(scale, automatic);
+    scene->setScale(scaleRule.scale());
+}
+
 bool SdlBackend::pollInput(Engine& engine) {
     if (closed) return false;
     parts->input->beginFrame(engine);
@@ -237,6 +242,7 @@ void SdlBackend::frame(Engine& engine, double seconds) {
     // display's refresh so the game does not spin a core for frames nobody sees.
     const double period = 1.0 / refreshRate;
     double spent = double(SDL_GetPerformanceCounter() - start) / double(freq);
+    if (scaleRule.frameTook(spent, period)) scene->setScale(scaleRule.scale());
     if (vsyncOn) {
         parts->fastFrames = spent < period * 0.5 ? parts->fastFrames + 1 : 0;
         if (parts->fastFrames < 30) return;

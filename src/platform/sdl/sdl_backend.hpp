@@ -7,6 +7,7 @@
 // and closing the window or the system ending the app (quit). What the game does about
 // them is the game's business.
 #include "platform/engine.hpp"
+#include "platform/sdl/render_scale.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -65,6 +66,10 @@ public:
     long framesRendered() const { return rendered; }
     const RenderStats& renderStats() const;
     Renderer& renderer() { return *scene; }
+    // The share of the window the 3D frame is drawn at (see RenderScale); the automatic
+    // mode follows the frames run by the clock, not those of a fixed frame time.
+    void setRenderScale(float scale, bool automatic);
+    const RenderScale& renderScale() const { return scaleRule; }
     // Times the UI pass of every frame (waiting for it: benchmarks only).
     void setProfileUi(bool on) { profileUi = on; }
     float uiMilliseconds() const { return uiMs; }
@@ -91,6 +96,7 @@ private:
     bool profileUi = false;
     float uiMs = 0;
     std::uint64_t lastCounter = 0;
+    RenderScale scaleRule;
 };
 
 // Opens the window and its GL context; null (with `reason`) when there is no display,
