@@ -59,6 +59,8 @@ constexpr float kBulletLength = 0.6f;
 const dr::Vec3 kNozzle{-1.1f, -0.05f, 0};
 // The damage smoke rises from the drum's centre: the booster rides 3 behind and 0.25 above it.
 const dr::Vec3 kSmokeOnDrum{3, 0.6f, 0};
+// The headlamp: 12 ahead of the drum and 5 above the road, from the booster 3 behind it.
+const dr::Vec3 kHeadlamp{15, 5, 0};
 
 // The camera until CameraFollow places it (and for good, for an unknown placement): the
 // behind-the-drum view of the start position.
@@ -251,8 +253,18 @@ void buildBooster(RunContext& ctx, MainRoller& roller) {
     roller.boosterFlame = &effect(child(e, "BoosterFlame", o, kNozzle), "flameBig", false, 1.4f);
     roller.boosterFlameSmall = &effect(child(e, "BoosterFlameSmall", o, kNozzle), "flameMedium", false);
     roller.boosterFlameVerySmall = &effect(child(e, "BoosterFlameVerySmall", o, kNozzle), "flamePilot", true, 0.6f);
-    roller.smokeDamage = &effect(child(e, "SmokeDamage", o, kSmokeOnDrum), "smokeLight", false, 1.5f);
-    roller.smokeDamge2 = &effect(child(e, "SmokeDamage2", o, kSmokeOnDrum), "smokeHeavy", false, 2);
+    // Small puffs: the smoke says the drum is hurt without hiding the road ahead of it.
+    roller.smokeDamage = &effect(child(e, "SmokeDamage", o, kSmokeOnDrum), "smokeLight", false, 0.9f);
+    roller.smokeDamge2 = &effect(child(e, "SmokeDamage2", o, kSmokeOnDrum), "smokeHeavy", false, 0.9f);
+    roller.smokeDamge2->color.a = 0.7f;  // thinner, so the lanes show through
+    // A lamp rides ahead of the drum and lights the lanes and the zombies on them; by day
+    // it is lost in the sun, at night it carries the road.
+    dr::GameObject& lamp = child(e, "Headlamp", o, kHeadlamp);
+    auto& light = lamp.addComponent<dr::Light>();
+    light.type = dr::LightType::Point;
+    light.color = {1.0f, 0.93f, 0.8f, 1};
+    light.intensity = 1.3f;
+    light.range = 34;
     ctx.boosterObject = &o;
 }
 

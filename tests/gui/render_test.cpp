@@ -1,6 +1,7 @@
 #include "gui/gui_fixture.hpp"
 
 #include "art/art_library.hpp"
+#include "core/player_data.hpp"
 #include "platform/media.hpp"
 #include "platform/render.hpp"
 #include "platform/sdl/gl_util.hpp"
@@ -272,6 +273,43 @@ TEST(GuiRender, MenuFocusRingFollowsTheKeys) {
     Picture second = game.picture("menu_focus_garage");
     EXPECT_FALSE(gold(ringAbovePlay(second)));
     EXPECT_TRUE(gold(ringAboveGarage(second)));
+}
+
+}  // namespace
+}  // namespace drtest
+
+namespace drtest {
+namespace {
+
+// The main menu stands on the game's world: the forest's grass shows at the sides of the
+// screen, dimmed under the menu's veil, where the menu used to be a flat dark colour.
+TEST(GuiRender, MainMenuShowsTheForestBehindItsButtons) {
+    GuiGame game;
+    DR_NEED_WINDOW(game);
+    game.load("MainMenu");
+    game.frames(30);
+    Picture p = game.picture("menu_backdrop");
+    Vec3 side = p.mean(0.02f, 0.55f, 0.2f, 0.8f);
+    EXPECT_GT(side.y, side.x + 0.03f) << "green grass on the left";
+    EXPECT_GT(side.y, side.z + 0.03f);
+}
+
+// Every line's level shows on the garage model: the top levels look unlike the first.
+TEST(GuiRender, GarageModelChangesWithTheLevelsOwned) {
+    GuiGame game;
+    DR_NEED_WINDOW(game);
+    game.load("Garage");
+    game.frames(20);
+    // The model between the title and the cards.
+    auto model = [](const Picture& p) { return p.mean(0.3f, 0.15f, 0.7f, 0.55f); };
+    Picture first = game.picture("garage_level1");
+    auto* pd = game.engine().findComponent<PlayerData>("PlayerData");
+    ASSERT_NE(pd, nullptr);
+    pd->mainoRollerLevel = pd->rotatingEdgesLevel = pd->boosterLevel = pd->mainWeaponLevel = 15;
+    game.frames(5);
+    Picture top = game.picture("garage_level15");
+    Vec3 a = model(first), b = model(top);
+    EXPECT_GT(std::abs(a.x - b.x) + std::abs(a.y - b.y) + std::abs(a.z - b.z), 0.03f);
 }
 
 }  // namespace

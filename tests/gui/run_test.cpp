@@ -6,9 +6,12 @@
 #include "hud/ui_manager.hpp"
 #include "menus/rewarded_ads_script1.hpp"
 #include "platform/sdl/gl_util.hpp"
+#include "vehicle/main_roller.hpp"
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -171,6 +174,59 @@ TEST(GuiRun, UnwritableScreenshotIsReported) {
     if (!window) GTEST_SKIP() << "no window";
     EXPECT_EQ(window->run(e, 10), 1);
     EXPECT_TRUE(window->screenshotFailed());
+}
+
+}  // namespace
+}  // namespace drtest
+
+
+namespace drtest {
+namespace {
+
+// Heavy damage plays both smokes; the road ahead of the drum still reads through them
+// from the behind camera.
+TEST(GuiRun, HeavySmokeLeavesTheRoadAheadReadable) {
+    GuiGame game;
+    DR_NEED_WINDOW(game);
+    game.startForestRun(60);
+    auto* roller = game.engine().findComponent<MainRoller>("MainRoller");
+    auto* ui = game.engine().findComponent<UIManager>("UIManager");
+    ASSERT_TRUE(roller && ui);
+    // The road ahead: the middle of the picture between the drum and the horizon.
+    auto road = [](const Picture& p) { return p.mean(0.44f, 0.33f, 0.56f, 0.5f); };
+    Picture clear = game.picture("smoke_none");
+    roller->health = ui->startHealth * 0.1f;
+    game.frames(150, [&](dr::Engine&, int) { roller->health = std::max(roller->health, ui->startHealth * 0.1f); });
+    Picture smoky = game.picture("smoke_heavy");
+    Vec3 a = road(clear), b = road(smoky);
+    EXPECT_LT(std::abs(a.x - b.x) + std::abs(a.y - b.y) + std::abs(a.z - b.z), 0.25f);
+}
+
+}  // namespace
+}  // namespace drtest
+
+namespace drtest {
+namespace {
+
+// A run under a sun below the horizon: the road ahead stands apart from the grass beside
+// it and the drum from the road, so lanes and zombies show at night.
+TEST(GuiRun, ANightRunKeepsTheRoadAndTheDrumReadable) {
+    GuiGame game;
+    DR_NEED_WINDOW(game);
+    game.startForestRun(1);
+    dr::GameObject* sun = game.engine().find("Sun");
+    ASSERT_NE(sun, nullptr);
+    sun->transform.setEulerAngles(dr::Vec3{270, -73, 40});
+    game.frames(60);
+    Picture p = game.picture("night_run");
+    ASSERT_TRUE(game.stats().night);
+    auto luma = [](Vec3 c) { return 0.3f * c.x + 0.59f * c.y + 0.11f * c.z; };
+    // The road some way ahead of the drum, and the grass beside it at the same distance.
+    const float road = luma(p.mean(0.47f, 0.36f, 0.53f, 0.44f));
+    const float grass = luma(p.mean(0.1f, 0.36f, 0.3f, 0.44f));
+    // Under the old, darker moon these were about 0.12 and 0.05.
+    EXPECT_GT(road, 0.135f) << "the road is not lost in the dark";
+    EXPECT_GT(std::abs(road - grass), 0.06f) << "road and grass stand apart";
 }
 
 }  // namespace

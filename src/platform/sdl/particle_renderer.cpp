@@ -264,6 +264,9 @@ std::size_t ParticleRenderer::liveParticles() const {
 }
 
 
+// Blended puffs are gone this near the camera (units along its view) and whole from here.
+constexpr float kNearFadeStart = 2, kNearFadeEnd = 13;
+
 int ParticleRenderer::draw(const FrameSetup& f) {
     if (!blended || !glow) return 0;
     struct Sorted {
@@ -289,6 +292,10 @@ int ParticleRenderer::draw(const FrameSetup& f) {
             Vec3 toP = pos - f.cameraPosition;
             float depth = glm::dot(toP, f.cameraForward);
             if (depth < -size) continue;
+            // Smoke and dust thin out as they come near the camera: what the drum leaves
+            // behind must not fill the view between the camera and the road ahead.
+            if (!l.additive) c.w *= glm::smoothstep(kNearFadeStart, kNearFadeEnd, depth - size * 0.5f);
+            if (c.w <= 0.002f) continue;
             float fog = std::clamp((glm::length(toP) - f.fogStart) / fogSpan, 0.0f, 1.0f);
             std::vector<float>& out = l.additive ? addData : alphaRaw;
             if (!l.additive) order.push_back({depth, alphaRaw.size()});

@@ -333,9 +333,11 @@ FrameSetup Renderer::Impl::setupFrame(const Camera& cam, const Pose& pose, int w
 
     // Night: a cool moon high above, a dark blue sky; point lights carry the scene.
     const Vec3 moonDir = glm::normalize(Vec3{0.25f, 0.9f, -0.35f});
-    const Vec3 moonColor{0.2f, 0.25f, 0.4f};
-    const Vec3 nightTop{0.01f, 0.015f, 0.05f}, nightHorizon{0.05f, 0.07f, 0.14f};
-    const Vec3 nightAmbient = dayAmbient * Vec3{0.3f, 0.35f, 0.5f};
+    // Bright enough that a night run reads: the road apart from the grass, zombies against
+    // the fog.
+    const Vec3 moonColor{0.3f, 0.35f, 0.52f};
+    const Vec3 nightTop{0.01f, 0.015f, 0.05f}, nightHorizon{0.07f, 0.09f, 0.17f};
+    const Vec3 nightAmbient = dayAmbient * Vec3{0.42f, 0.46f, 0.62f};
 
     f.sunDirection = day >= 0.5f ? sunShade : moonDir;
     f.sunColor = glm::mix(moonColor, sunColor, day);
