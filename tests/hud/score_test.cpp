@@ -83,26 +83,37 @@ INSTANTIATE_TEST_SUITE_P(Score, BestScores,
                          [](const testing::TestParamInfo<BestCase>& i) { return std::string(i.param.scene); });
 
 struct NewBestCase {
-    float previousBest;
+    const char* scene;
+    float forestBest, desertBest;  // the bests the run began with
     float reached;
     bool shown;
 };
 
 class NewBestMarker : public ScoreTest, public testing::WithParamInterface<NewBestCase> {};
 
-TEST_P(NewBestMarker, ComparesTheShownScoreWithTheUnroundedBest) {
+TEST_P(NewBestMarker, ComparesTheShownScoreWithTheUnroundedBestOfTheLevel) {
     const NewBestCase c = GetParam();
-    begin("InfiniteRoll", c.previousBest);
-    EXPECT_EQ(ui().prevoiusBestScore, c.previousBest);
+    begin(c.scene, c.forestBest, c.desertBest);
+    ASSERT_FALSE(ui().newText->activeSelf());
     at(c.reached);
     ui().DeadScreen("Dead");
     EXPECT_EQ(ui().newText->activeSelf(), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Score, NewBestMarker,
-                         testing::Values(NewBestCase{100.3f, 100.2f, false},  // shows 100, best 100.3
-                                         NewBestCase{100, 100, false}, NewBestCase{100, 101, true},
-                                         NewBestCase{99, 100.4f, true}));
+// Each case has the old best on the side of the reached score where a wrong comparison
+// would flip the marker: above it (no marker), below it (marker), the other level's best on
+// the other side, and rounding that would cross the old best.
+INSTANTIATE_TEST_SUITE_P(
+    Score, NewBestMarker,
+    testing::Values(NewBestCase{"InfiniteRoll", 100, 0, 60, false},        // well short of the best
+                    NewBestCase{"InfiniteRoll", 100, 0, 140, true},        // well past it
+                    NewBestCase{"InfiniteRoll", 100, 0, 100, false},       // level with it
+                    NewBestCase{"InfiniteRoll", 100.3f, 0, 100.4f, false},  // past it unrounded, shows 100
+                    NewBestCase{"InfiniteRoll", 99.6f, 0, 100, true},       // the best would round to 100
+                    NewBestCase{"InfiniteRoll", 99, 0, 100.4f, true},
+                    NewBestCase{"InfiniteRoll", 50, 300, 200, true},        // the desert's best is not the forest's
+                    NewBestCase{"InfiniteRoll01", 50, 300, 200, false},     // nor the forest's the desert's
+                    NewBestCase{"InfiniteRoll01", 300, 50, 200, true}));
 
 TEST_F(ScoreTest, TheDesertRecordsItsOwnPreviousBest) {
     begin("InfiniteRoll01", 10, 20);
