@@ -39,14 +39,23 @@ std::shared_ptr<dr::TerrainData> GroundAutoHeights::GenereteTerrain(std::shared_
         depth += 1;
     }
     const std::vector<float> grid = GenereteHeights();
-    // The field holds width + 1 columns; a grid taller than that is cut at its edge.
+    // The field is width + 1 samples a side and setting its resolution has just cleared
+    // it: samples the grid does not reach (at least the last row and column) continue the
+    // same noise, so no border of a generated terrain drops to 0. A grid larger than the
+    // field is cut at its edge.
     const int res = terrainData->heightmapResolution();
-    const int rows = std::min(width, res), columns = std::min(height, res);
-    std::vector<float> values(std::size_t(rows) * std::size_t(columns));
-    for (int g = 0; g < rows; ++g)
-        for (int k = 0; k < columns; ++k)
-            values[std::size_t(g * columns + k)] = grid[std::size_t(g) * std::size_t(height) + std::size_t(k)];
-    terrainData->setHeights(0, 0, columns, rows, values);
+    const bool flat = width <= kFlatRows;
+    std::vector<float> values(std::size_t(res) * std::size_t(res));
+    for (int g = 0; g < res; ++g)
+        for (int k = 0; k < res; ++k) {
+            float v;
+            if (g < width && k < height)
+                v = grid[std::size_t(g) * std::size_t(height) + std::size_t(k)];
+            else
+                v = flat || g < kFlatRows ? 0.0f : CalculateHeights(g, k);
+            values[std::size_t(g) * std::size_t(res) + std::size_t(k)] = v;
+        }
+    terrainData->setHeights(0, 0, res, res, values);
     return terrainData;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // GroundAutoHeights: generates the height field of its own terrain from Perlin noise at a
-// random offset when the scene starts, and again (taller) on each press of Space.
+// random offset when the scene starts, and again (taller) on each press of Space. Every
+// sample of the field is generated, its last row and column too.
 #include "platform/terrain.hpp"
 
 #include <memory>

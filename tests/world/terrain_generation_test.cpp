@@ -59,6 +59,40 @@ TEST_F(TerrainGeneration, GenerationFollowsTheNoiseFromRow100AndGrowsTallerOnSpa
     EXPECT_EQ(terrain->terrainData->getHeights(0, 0, 257, 257), first);
 }
 
+// The field is one sample wider than the grid each way; its last row and column carry on the
+// noise instead of dropping to 0, for square grids and for grids narrower across.
+TEST_F(TerrainGeneration, TheFieldsBordersCarryOnTheNoise) {
+    struct Case {
+        int width, height;
+    };
+    for (Case c : {Case{256, 256}, Case{200, 120}, Case{128, 128}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        SetUp();
+        auto& gen = onTerrain<GroundAutoHeights>(std::make_shared<dr::TerrainData>(), [&](GroundAutoHeights& g) {
+            g.width = c.width;
+            g.height = c.height;
+        });
+        const auto& data = *gen.gameObject().getComponent<dr::Terrain>()->terrainData;
+        const int res = data.heightmapResolution();
+        ASSERT_EQ(res, c.width + 1);
+        const auto h = data.getHeights(0, 0, res, res);
+        auto at = [&](int g, int k) { return h[std::size_t(g * res + k)]; };
+        auto noise = [&](int g, int k) {
+            return dr::perlinNoise(gen.offestx + 20.0f * float(g) / float(c.width),
+                                   gen.offesty + 20.0f * float(k) / float(c.height));
+        };
+        for (int i = 100; i < res; ++i) {
+            ASSERT_GT(at(i, res - 1), 0.0f) << "last column, row " << i;
+            ASSERT_EQ(at(i, res - 1), noise(i, res - 1)) << "last column, row " << i;
+        }
+        for (int k = 0; k < res; ++k) {
+            ASSERT_GT(at(res - 1, k), 0.0f) << "last row, column " << k;
+            ASSERT_EQ(at(res - 1, k), noise(res - 1, k)) << "last row, column " << k;
+        }
+        for (int g = 0; g < 100; ++g) ASSERT_EQ(at(g, res - 1), 0.0f);  // the flat rows stay flat to the edge
+    }
+}
+
 TEST_F(TerrainGeneration, TheStripBlendsGrassAndStoneByPercentage) {
     auto data = std::make_shared<dr::TerrainData>();
     data->setLayers({{}, {}, {}});
