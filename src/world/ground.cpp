@@ -21,7 +21,9 @@ std::vector<float> roadLanes() { return {-4.5f, 0.0f, 4.5f}; }
 
 }  // namespace
 
-void Ground::onCreate() {
+void Ground::onStart() {
+    // At the tile's start-up, not its instantiation: by then the road builder before it on
+    // the tile has shaped the jump sections the spawners place content on.
     dr::Engine& e = engine();
     if (dr::GameObject* roller = e.find("MainRoller")) {
         mainRoller = roller;

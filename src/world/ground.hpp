@@ -1,7 +1,8 @@
 #pragma once
-// Ground: one tile of the endless road. At creation it finds the roller and its own
-// terrain and starts four spawners that fill the tile's lanes with crates, zombies,
-// obstacles and power-ups, one object per frame, by the tile's difficulty class.
+// Ground: one tile of the endless road. At its start-up (after the road builder has shaped
+// the tile) it finds the roller and its own terrain and starts four spawners that fill the
+// tile's lanes with crates, zombies, obstacles and power-ups, one object per frame, by the
+// tile's difficulty class.
 //
 // Difficulty class by groundID: negative = bare tile (single crates only), 0-2 easy,
 // 3-4 medium, 5 and above hard.
@@ -24,8 +25,8 @@ public:
     std::vector<dr::TemplateRef> powerUps;
     int enemyID = 0;  // zombie template index drawn last on this tile
 
-    // Virtual in this order: the creation handler, the per-frame handler, the spawners.
-    void onCreate() override;
+    // Virtual in this order: the start-up handler, the per-frame handler, the spawners.
+    void onStart() override;
     void onFrame() override;
     virtual dr::Sequence PowerUpsCreating();
     virtual dr::Sequence CratesCreating();

@@ -132,9 +132,15 @@ TEST_F(GroundSpawning, ContentCountsPerTileStayWithinTheirBounds) {
     }
 }
 
-TEST_F(GroundSpawning, CreationFindsTheRollerAndTheTerrain) {
+// The tile acts at its start-up, not the instant it is made: a tile made during a physics
+// step starts its four spawners before the next step or frame update.
+TEST_F(GroundSpawning, StartUpFindsTheRollerAndTheTerrainAndStartsTheSpawners) {
     MainRoller& roller = standInRoller();
     Ground& g = makeTile(3);
+    EXPECT_FALSE(g.mainRollerScript);
+    EXPECT_EQ(engine->scheduler().running(), 0u);
+    engine->frame(0);
+    EXPECT_EQ(engine->scheduler().running(), 4u);
     EXPECT_EQ(g.mainRollerScript.get(), &roller);
     EXPECT_EQ(g.mainRoller.get(), &roller.gameObject());
     EXPECT_EQ(g.groundTerrain.get(), g.gameObject().getComponent<dr::Terrain>());
@@ -173,6 +179,7 @@ TEST_F(GroundSpawning, StartPhaseEndingDuringTheFirstWaitUsesTheNormalOffsets) {
     MainRoller& roller = standInRoller(dr::Vec3{0}, 6.9f);
     engine->time.setTimeScale(0);
     makeTile(0);
+    engine->frame(0);  // its start-up
     roller.sceneTime = 7.05f;
     engine->seconds(0.3);
     EXPECT_EQ(first("Z"), 50);

@@ -48,9 +48,10 @@ protected:
         return *r;
     }
 
-    // Runs frames until no timed sequence is left (or `limit` frames have run).
+    // Runs frames until no timed sequence is left (or `limit` frames have run); the first
+    // frame runs the start-ups of new objects, which may start sequences.
     void runSequencesOut(double frameTime = 0.1, int limit = 3000) {
-        for (int i = 0; i < limit && engine->scheduler().running() > 0; ++i) engine->frame(frameTime);
+        for (int i = 0; i < limit && (i == 0 || engine->scheduler().running() > 0); ++i) engine->frame(frameTime);
     }
 
     std::vector<dr::GameObject*> named(const std::string& prefix) const {
