@@ -9,6 +9,7 @@
 // - the drum parts ("outerTyreMesh..", "anchorsMesh..", "rotatingEdgesMesh..") are centred
 //   on the drum's axis, which is the z axis; the drum has radius 1.6 and width 2.6;
 // - "gun" and "bullet" point along +z; "booster" exhausts along -x (the drum drives +x);
+//   "boosterHolder" is centred on the drum's axis and reaches back to the booster;
 // - things that stand on the ground (zombies, obstacles, scenery) have their origin on the
 //   ground under their middle; things that float, tumble or roll (crates, bombs, coins,
 //   power-ups, bullets) and the primitives ("cube", "sphere", "quad") are centred on it;

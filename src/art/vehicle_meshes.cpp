@@ -1,4 +1,5 @@
-// The drum's tyres, hub anchors and blade rings, the booster, the gun and its bullet.
+// The drum's tyres, hub anchors and blade rings, the booster and its holder, the gun and its
+// bullet.
 #include "art/art_catalog.hpp"
 #include "art/mesh_builder.hpp"
 #include "art/noise.hpp"
@@ -300,6 +301,33 @@ std::shared_ptr<Mesh> booster() {
     return b.build("booster");
 }
 
+// The booster holder: a collar on each end of the drum's axle and an arm from each collar
+// back to the booster's sides, 3 units behind and 0.25 above the axle. Its origin is the
+// drum's centre; it follows the drum without turning, so the arms stay level with the road.
+std::shared_ptr<Mesh> boosterHolder() {
+    MeshBuilder b;
+    b.setFaceJitter(0.04f);
+    constexpr float kArmZ = 1.74f;      // just outside the blade rings
+    constexpr float kBoosterX = -2.55f;  // the booster's nose, 3 behind the axle
+    constexpr float kBoosterY = 0.25f;
+    constexpr float kBoosterSide = 0.5f;
+    for (float side : {-1.0f, 1.0f}) {
+        const float z = side * kArmZ;
+        b.setColor(rgb(0x3a3e44));
+        b.cylinder(Vec3{0, 0, side * 1.6f}, Vec3{0, 0, side * 1.9f}, 0.24f, 0.24f, 10, false);  // collar
+        // A flat hazard-striped arm, tall rather than wide so it reads from behind the drum.
+        b.setColor(rgb(0xe0b020));
+        b.cylinder(Vec3{0, 0, z}, Vec3{kBoosterX, kBoosterY, z}, 0.16f, 0.12f, 4, false);  // arm
+        b.setColor(rgb(0x2a2d32));
+        for (float t : {0.25f, 0.5f, 0.75f})
+            b.box(Vec3{kBoosterX * t, kBoosterY * t, z}, Vec3{0.14f, 0.3f, 0.26f});  // stripes
+        b.setColor(rgb(0x5b636e));
+        b.cylinder(Vec3{kBoosterX, kBoosterY, z}, Vec3{kBoosterX, kBoosterY, side * kBoosterSide}, 0.1f, 0.1f, 6, true);
+        b.box(Vec3{kBoosterX, kBoosterY, z}, Vec3{0.3f, 0.34f, 0.3f});  // the elbow
+    }
+    return b.build("boosterHolder");
+}
+
 std::shared_ptr<Mesh> gun() {
     MeshBuilder b;
     b.setFaceJitter(0.06f);
@@ -347,6 +375,7 @@ void addVehicleMeshes(MeshMakers& out) {
     out["rotatingEdgesMesh08"] = [] { return edges("rotatingEdgesMesh08", {10, 2.05f, 0.18f, 0.45f, 3, true}); };
     out["rotatingEdgesMesh10"] = [] { return edges("rotatingEdgesMesh10", {12, 2.15f, 0.2f, 0.6f, 3, true}); };
     out["booster"] = booster;
+    out["boosterHolder"] = boosterHolder;
     out["gun"] = gun;
     out["bullet"] = bullet;
 }

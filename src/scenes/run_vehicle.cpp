@@ -1,5 +1,6 @@
 // The run's vehicle: the roller with its looks, effects and sounds, "Player" with the
-// death explosion, the booster, the gun with its detection volume and bullets, the blades,
+// death explosion, the booster and its holder, the gun with its detection volume and
+// bullets, the blades,
 // the run camera, the swipe detector and the shared sound list.
 #include "scenes/run_scene.hpp"
 
@@ -15,6 +16,7 @@
 #include "vehicle/player.hpp"
 #include "vehicle/rotating_edges.hpp"
 #include "vehicle/swipe_control.hpp"
+#include "world/skull_chair_screen_booster_holder.hpp"
 #include "world/under_roller_effect.hpp"
 
 #include <memory>
@@ -268,6 +270,15 @@ void buildBooster(RunContext& ctx, MainRoller& roller) {
     ctx.boosterObject = &o;
 }
 
+// The arms that hold the booster to the drum's axle, kept on the drum's centre. They do not
+// turn with the drum, as the booster does not.
+void buildBoosterHolder(RunContext& ctx) {
+    dr::GameObject& o = ctx.engine.createObject("BoosterHolder");
+    o.transform.localPosition = kRollerStart;
+    meshOn(o, "boosterHolder");
+    o.addComponent<SkullChairScreenBoosterHolder>().mainRoller = ctx.mainRollerObject;
+}
+
 // The dust under the drum follows it from below and behind.
 void buildUnderRollerDust(RunContext& ctx, MainRoller& roller) {
     dr::GameObject& o = ctx.engine.createObject("UnderRollerEffect");
@@ -329,6 +340,7 @@ void buildRunVehicle(RunContext& ctx) {
     buildBlades(e, *ctx.mainRollerObject);
     buildPlayer(ctx);
     buildBooster(ctx, roller);
+    buildBoosterHolder(ctx);
     buildUnderRollerDust(ctx, roller);
     buildWeapon(ctx);
     buildCamera(ctx);

@@ -60,7 +60,7 @@ TEST(ArtMeshes, TheGameAsksForTheseNames) {
     const char* wanted[] = {
         "outerTyreMesh01", "outerTyreMesh02", "outerTyreMesh04", "outerTyreMesh06", "outerTyreMesh10",
         "anchorsMesh01", "anchorsMesh07", "anchorsMesh08", "rotatingEdgesMesh01", "rotatingEdgesMesh02",
-        "rotatingEdgesMesh05", "rotatingEdgesMesh08", "rotatingEdgesMesh10", "booster", "gun", "bullet",
+        "rotatingEdgesMesh05", "rotatingEdgesMesh08", "rotatingEdgesMesh10", "booster", "boosterHolder", "gun", "bullet",
         "zombie0", "zombie1", "zombie2", "zombie3", "zombie4", "zombie5", "zombie6", "crate", "crateCracked",
         "brokenZombie", "obstacle0", "obstacle1", "obstacle2", "obstacle3", "obstacle4", "obstacle5",
         "rollingBomb", "powerAmmo", "powerHealth", "powerBoost", "bloodCoin", "tree0", "tree1", "tree2",

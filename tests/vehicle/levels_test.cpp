@@ -2,6 +2,8 @@
 // carry levels of their own: the blades and the booster.
 #include "vehicle/run_fixture.hpp"
 
+#include "world/skull_chair_screen_booster_holder.hpp"
+
 #include <glm/gtc/quaternion.hpp>
 
 #include <cmath>
@@ -137,6 +139,30 @@ TEST_F(Attachments, TheBoosterRidesBehindTheDrumOnItsLane) {
     }
     EXPECT_EQ(engine->find("Booster")->transform.position().z, -4.5f);
     EXPECT_EQ(logCount("UI Manager called"), 1);
+}
+
+// The booster holder (arms from the drum's axle to the booster) keeps to the drum's centre,
+// through a lane change, without turning with the drum.
+TEST_F(Attachments, TheBoosterHolderKeepsToTheDrumsCentre) {
+    start();
+    const auto holders = engine->allComponents<SkullChairScreenBoosterHolder>();
+    ASSERT_EQ(holders.size(), 1u);
+    dr::GameObject& holder = holders.front()->gameObject();
+    ASSERT_EQ(holders.front()->mainRoller.get(), &rollerObject());
+    const dr::MeshRenderer* look = holder.getComponent<dr::MeshRenderer>();
+    ASSERT_TRUE(look && look->mesh);
+    EXPECT_EQ(look->mesh->name, "boosterHolder");
+    engine->frames(10);
+    engine->input.setKey(dr::Key::A, true);
+    engine->frame(1.0 / 60);
+    engine->input.setKey(dr::Key::A, false);
+    for (int i = 0; i < 60; ++i) {
+        engine->frame(1.0 / 60);
+        if (roller().isMoving) continue;  // mid-move it lags the lane step by one frame
+        ASSERT_EQ(holder.transform.position(), rollerPosition());
+        ASSERT_EQ(holder.transform.rotation(), dr::kIdentity);
+    }
+    EXPECT_EQ(holder.transform.position().z, 4.5f);
 }
 
 }  // namespace
