@@ -25,6 +25,12 @@ std::optional<RunSummary> playOneRun(Engine& e, HeadlessBackend& backend, RunObs
     const double startReal = e.time.realtimeSinceStartup();
     const long maxFrames = long(kMaxSimulatedSeconds / backend.frameTime);
     backend.run(e, maxFrames, [&](Engine& en) {
+        // A run the game left by a scene load (a restart from the death screen before its
+        // credit ended, a way back to the menu) ends there, with what it had counted.
+        if (observer.runStarted() && observer.sceneChangedSince(en)) {
+            ended = observer.dead() ? "dead" : "left";
+            return false;
+        }
         observer.update(en);
         if (observer.dead() && observer.creditFinished(en)) {
             ended = "dead";
@@ -73,6 +79,7 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     e.loadSceneNow(scene);
     auto summary = playOneRun(e, backend, observer, options.seconds, err);
     printSummary(*summary, out, options.json);
+    if (options.json) out << "\n";
     return 0;
 }
 

@@ -31,19 +31,28 @@ void RunObserver::install(Engine& e) {
     e.instantiateHooks.push_back([this](GameObject& o, const Template&) { count(o); });
 }
 
-void RunObserver::reset() {
-    waitingForLoad = true;
+void RunObserver::forgetRun() {
     started = false;
     deathGame = deathAt = -1;
-    tiles.clear();
-    spawned.clear();
     lastDistance = lastScore = lastBest = lastCoins = 0;
     lastKills = 0;
     frames = 0;
 }
 
+void RunObserver::reset() {
+    waitingForLoad = true;
+    forgetRun();
+}
+
 void RunObserver::count(GameObject& o) {
-    if (!isRunScene(o.engine().activeSceneName())) return;
+    const Engine& e = o.engine();
+    if (!isRunScene(e.activeSceneName())) return;
+    // Objects made while a new scene is built belong to that scene's run, which the
+    // observer takes up after the frame.
+    Tally& t = e.sceneLoads() == loadsSeen ? run : next;
+    if (t.load != e.sceneLoads()) t = Tally{e.sceneLoads(), {}, {}};
+    auto& tiles = t.tiles;
+    auto& spawned = t.spawned;
     if (auto* g = o.getComponent<Ground>()) {
         ++tiles[difficultyClass(g->groundID)];
     } else if (o.tag == "Enemy") {
@@ -70,13 +79,10 @@ void RunObserver::update(Engine& e) {
         loadAt = e.time.realtimeSinceStartup();
         scene = e.activeSceneName();
         waitingForLoad = false;
-        auto keepTiles = tiles;
-        auto keepSpawned = spawned;
-        reset();
-        waitingForLoad = false;
+        forgetRun();
         // What the new scene made while it was being built is already counted.
-        tiles = keepTiles;
-        spawned = keepSpawned;
+        run = next.load == loadsSeen ? std::move(next) : Tally{loadsSeen, {}, {}};
+        next = Tally{};
     }
     if (waitingForLoad || !isRunScene(scene)) return;
     ++frames;
@@ -127,8 +133,10 @@ RunSummary RunObserver::summary(Engine& e, const std::string& ended) const {
     s.kills = lastKills;
     s.coinsCollected = lastCoins;
     s.coinsCredited = balanceNow - balanceAtStart;
-    s.tiles = tiles;
-    s.spawned = spawned;
+    if (run.load == loadsSeen) {
+        s.tiles = run.tiles;
+        s.spawned = run.spawned;
+    }
     s.ended = ended;
     s.frames = frames;
     return s;
@@ -149,7 +157,7 @@ void printSummary(const RunSummary& s, std::ostream& out, bool json) {
             << ", \"score\": " << s.score << ", \"bestScore\": " << s.bestScore << ", \"kills\": " << s.kills
             << ", \"coinsCollected\": " << s.coinsCollected << ", \"coinsCredited\": " << s.coinsCredited
             << ", \"tiles\": " << map(s.tiles) << ", \"spawned\": " << map(s.spawned) << ", \"ended\": \"" << s.ended
-            << "\"}\n";
+            << "\"}";
         return;
     }
     out << "level           " << s.level << "\n"

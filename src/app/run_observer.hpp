@@ -26,6 +26,7 @@ struct RunSummary {
     bool waitingForLoad = false;
 };
 
+// The JSON form is one object on one line, without a line break.
 void printSummary(const RunSummary& s, std::ostream& out, bool json);
 
 class RunObserver {
@@ -35,6 +36,9 @@ public:
     void update(Engine& e);
 
     bool runStarted() const { return started; }
+    // A scene load that the observer has not taken up yet: the observed run is over
+    // (a restart from the death screen, or the game left the run).
+    bool sceneChangedSince(const Engine& e) const { return loadsSeen >= 0 && e.sceneLoads() != loadsSeen; }
     double lastLoadAt() const { return loadAt; }  // real time of the last scene load seen
     bool dead() const { return deathAt >= 0; }
     // The death screen's credit is done (or long enough has passed for it).
@@ -45,7 +49,13 @@ public:
     void reset();
 
 private:
+    // What was made in one scene load: the tallies of a run are those of its load alone.
+    struct Tally {
+        int load = -1;
+        std::map<std::string, long> tiles, spawned;
+    };
     void count(GameObject& o);
+    void forgetRun();
     bool started = false;
     double startGame = 0;  // the run's clock (roller sceneTime) at the release
     double lastSceneTime = 0;
@@ -54,7 +64,8 @@ private:
     long balanceAtStart = 0;
     long balanceNow = 0;
     std::string scene;
-    std::map<std::string, long> tiles, spawned;
+    Tally run;   // the observed run's load
+    Tally next;  // made by a newer load, during its build, before the observer saw it
     double lastDistance = 0, lastScore = 0, lastBest = 0, lastCoins = 0;
     int lastKills = 0;
     long frames = 0;

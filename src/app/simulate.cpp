@@ -5,7 +5,8 @@
 #include "app/headless_run.hpp"
 #include "app/progress.hpp"
 #include "core/player_data.hpp"
-#include "platform/math.hpp"
+#include "garage/garage_manager.hpp"
+#include "menus/main_menu_manager.hpp"
 #include "platform/headless/headless_backend.hpp"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ int runSimulation(const Options& options, std::ostream& out, std::ostream& err) 
         if (auto* pd = e.findComponent<PlayerData>("PlayerData")) {
             pd->mainoRollerLevel = pd->rotatingEdgesLevel = pd->boosterLevel = pd->mainWeaponLevel = o.startLevel;
             for (float* price : {&pd->MRPrice, &pd->REPrice, &pd->boosterPrice, &pd->mainWeaponPrice})
-                for (int l = 1; l < o.startLevel; ++l) *price = float(roundHalfEven(*price)) * 1.3f;
+                for (int l = 1; l < o.startLevel; ++l) *price = *price * GarageManager::kPriceMultiplier;
         }
     }
 
@@ -88,7 +89,7 @@ int runSimulation(const Options& options, std::ostream& out, std::ostream& err) 
         for (auto& [k, v] : s->spawned) stats["spawned." + k].add(double(v));
         ++endings[s->ended];
         simulated += s->duration;
-        if (unlockAt < 0 && s->bestScore >= 6500 && s->level == "forest") unlockAt = simulated;
+        if (unlockAt < 0 && s->bestScore >= MainMenuManager::kDesertUnlockScore && s->level == "forest") unlockAt = simulated;
         if (o.json) {
             out << "{\"run\": " << run + 1 << ", \"summary\": ";
             printSummary(*s, out, true);
@@ -109,8 +110,8 @@ int runSimulation(const Options& options, std::ostream& out, std::ostream& err) 
             << ", \"stats\": {";
         bool first = true;
         for (auto& [k, st] : stats) {
-            out << (first ? "" : ", ") << "\"" << k << "\": {\"mean\": " << st.mean() << ", \"min\": " << st.min
-                << ", \"max\": " << st.max << "}";
+            out << (first ? "" : ", ") << "\"" << k << "\": {\"total\": " << st.sum << ", \"mean\": " << st.mean()
+                << ", \"min\": " << st.min << ", \"max\": " << st.max << "}";
             first = false;
         }
         out << "}, \"ended\": {";

@@ -26,7 +26,8 @@ public:
     dr::Ref<dr::Animator> MRupgradeArrow, REupgradeArrow, BooUpgradeArrow, MWgradeArrow;
     dr::Ref<dr::GameObject> MRUpgradeArrowImag, REUpgradeArrowImag, BoUpgradeArrowImag, MWUpgradeArrowImag;
 
-    float priceMultiplier = 1.3f;  // applied to a line's price after each level bought
+    static constexpr float kPriceMultiplier = 1.3f;
+    float priceMultiplier = kPriceMultiplier;  // applied to a line's price after each level bought
     dr::Ref<PlayerData> playerData;
     dr::Ref<dr::GameObject> notEnoughCoinsPanel;
     dr::Ref<dr::Animator> notEnoughCoinsClose;  // boolean "DeActive" plays the closing
