@@ -30,7 +30,7 @@ void BM_RunFrame(benchmark::State& state) {
         en.input.setButton("BoostButton", f % 600 < 120);
     });
     e.loadSceneNow("InfiniteRoll");
-    if (PlayerData::Instance) PlayerData::Instance->activateTutorial = false;
+    if (PlayerData::Instance(e)) PlayerData::Instance(e)->activateTutorial = false;
     e.seconds(12);  // the countdown, then a few seconds of driving
     MainRoller* roller = e.findComponent<MainRoller>("MainRoller");
     UIManager* ui = e.findComponent<UIManager>("UIManager");

@@ -68,8 +68,8 @@ void BM_FramesWhileTileContentSpawns(benchmark::State& state) {
         e.setBuildList(gameBuildList());
         e.loadSceneNow("InfiniteRoll");
         e.frame(0);
-        PlayerData::Instance->activateTutorial = false;
-        PlayerData::Instance->mainoRollerLevel = 15;
+        PlayerData::Instance(e)->activateTutorial = false;
+        PlayerData::Instance(e)->mainoRollerLevel = 15;
         keepAlive(e);
         // Up to the second tile.
         for (int f = 0; f < 60 * 60 && e.findAllWithTag("Ground").size() < 2; ++f) e.frame(1.0 / 60);
@@ -99,8 +99,8 @@ void BM_FramesWhileTileContentSpawns(benchmark::State& state) {
             g.setBuildList(gameBuildList());
             g.loadSceneNow("InfiniteRoll");
             g.frame(0);
-            PlayerData::Instance->activateTutorial = false;
-            PlayerData::Instance->mainoRollerLevel = 15;
+            PlayerData::Instance(g)->activateTutorial = false;
+            PlayerData::Instance(g)->mainoRollerLevel = 15;
             keepAlive(g);
             double generation = 0;
             for (int f = 0; f < 60 * 60 && g.findAllWithTag("Ground").size() < 2; ++f) {

@@ -167,8 +167,26 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string&, std::string&) { return o.printSave = true; }},
     {"--ad-game-id", nullptr, "ID", "the rewarded-video service's game identifier (seven digits)", kGame, adGameId},
     {"--store-package", nullptr, "ID", "the app's package identifier in the store link", kGame, storePackage},
-    {"--runs", nullptr, "N", "runs in a row (default 1)", kSimulateJob,
+    {"--runs", nullptr, "N", "runs in all (default 1)", kSimulateJob,
      [](Options& o, const std::string& v, std::string& need) { return wholeInto<1, 100000>(o.runs, v, need); }},
+    {"--line-runs", nullptr, "N",
+     "runs in a row on one line, one player's progress (default 1; every run with --upgrades or --data-dir); "
+     "line k plays with seed --seed + k",
+     kSimulateJob,
+     [](Options& o, const std::string& v, std::string& need) { return wholeInto<1, 100000>(o.lineRuns, v, need); }},
+    {"--jobs", nullptr, "N", "lines played side by side (default: one per core); the figures do not depend on it",
+     kSimulateJob,
+     [](Options& o, const std::string& v, std::string& need) { return wholeInto<1, 1024>(o.jobs, v, need); }},
+    {"--merge", nullptr, "REPORT...",
+     "combine --json reports of simulations into the report one simulation of all their seeds prints",
+     kSimulateJob,
+     [](Options& o, const std::string& v, std::string& need) {
+         need = "report files";
+         if (v.empty()) return false;
+         o.merge.push_back(v);
+         return true;
+     },
+     nullptr, true},
     {"--upgrades", nullptr, "L", "spend coins in the garage between runs, up to level L per line", kSimulateJob,
      [](Options& o, const std::string& v, std::string& need) { return wholeInto<0, 15>(o.upgrades, v, need); }},
     {"--start-level", nullptr, "L", "every line starts at level L (prices as if bought)", kSimulateJob,
@@ -430,6 +448,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::o
         }
         if (!spec->apply(o, value, need))
             return fail(std::string(spec->name) + " needs " + need + ", got '" + printable(value) + "'");
+        // An option of many values takes every word up to the next option.
+        while (spec->many && i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-')
+            if (!spec->apply(o, args[++i], need))
+                return fail(std::string(spec->name) + " needs " + need + ", got '" + printable(args[i]) + "'");
     }
     if (info) return o;
     // 3. The job: a command word, else --print-save, else --headless, else a window.

@@ -40,6 +40,9 @@ struct Options {
     int runs = 1;
     int upgrades = 0;
     int startLevel = 1;                  // simulate: every line starts at this level
+    int lineRuns = 0;                    // simulate: runs in a row per line (0: the default)
+    int jobs = 0;                        // simulate: engines side by side (0: one per core)
+    std::vector<std::string> merge;      // simulate --merge: the reports to combine
     // `drumroll monkey ...`
     bool monkey = false;
 };
@@ -67,6 +70,7 @@ struct OptionSpec {
     // as in "--seed needs <need>".
     bool (*apply)(Options& o, const std::string& value, std::string& need);
     const char* needs = nullptr;  // another option it works only with
+    bool many = false;            // takes every value up to the next option ("REPORT...")
 };
 
 // A first word that starts another job than playing.

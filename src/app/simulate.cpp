@@ -1,8 +1,15 @@
-// `drumroll simulate`: runs in a row, shopping in the garage between them like a player,
-// with a report for balancing the scene data.
+// `drumroll simulate`: autopiloted runs for balancing the scene data, with a report.
+//
+// The runs are played on lines: a line is one player's progress, in an engine and a save
+// folder of its own, playing its runs in a row (shopping in the garage between them like a
+// player when asked to). Line k of a simulation plays with seed `--seed + k`, so a
+// simulation is a slice of a seed range, and lines are played side by side (`--jobs`)
+// without changing a figure. The report is built from the run lines as printed, so reports
+// of slices merged (`--merge`) give the report of the whole range.
 #include "app/autopilot.hpp"
 #include "app/game_setup.hpp"
 #include "app/headless_run.hpp"
+#include "app/json.hpp"
 #include "app/progress.hpp"
 #include "core/player_data.hpp"
 #include "garage/garage_manager.hpp"
@@ -10,10 +17,21 @@
 #include "platform/headless/headless_backend.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
-#include <iostream>
+#include <fstream>
+#include <functional>
 #include <iomanip>
+#include <iostream>
+#include <map>
+#include <mutex>
 #include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace dr::app {
@@ -21,6 +39,10 @@ namespace dr::app {
 namespace {
 // A run that the drain cannot end stops here, so a simulation always finishes.
 constexpr double kDefaultRunLimit = 900;
+// A report to merge is text we wrote; anything far larger is not one.
+constexpr std::uintmax_t kMaxReportBytes = std::uintmax_t(1) << 30;
+// Line seeds are written as JSON numbers, exact up to 2^53.
+constexpr std::uint64_t kLargestSeed = std::uint64_t(1) << 53;
 
 struct Stat {
     double sum = 0, min = 1e300, max = -1e300;
@@ -34,84 +56,164 @@ struct Stat {
     double mean() const { return n ? sum / n : 0; }
 };
 
+// What makes runs of two simulations comparable: a merge refuses to mix them.
+struct Settings {
+    std::string level = "forest";
+    int startLevel = 1;
+    int upgrades = 0;
+    int lineRuns = 1;
+    double runLimit = kDefaultRunLimit;
+    bool operator==(const Settings&) const = default;
+};
+
+// One run as its report line holds it.
+struct RunRecord {
+    std::uint64_t seed = 0;  // its line's
+    int run = 0;             // in its line, from 1
+    std::string text;        // the line as printed
+    JsonValue summary;
+};
+
+bool recordLess(const RunRecord& a, const RunRecord& b) { return std::tie(a.seed, a.run) < std::tie(b.seed, b.run); }
+
 std::string scratchDataDir() {
     std::random_device rd;
-    auto dir = std::filesystem::temp_directory_path() / ("drumroll-sim-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-    return dir.string();
+    for (;;) {
+        auto dir = std::filesystem::temp_directory_path() / ("drumroll-sim-" + std::to_string(rd()));
+        if (std::filesystem::create_directories(dir)) return dir.string();
+    }
 }
-}  // namespace
 
-int runSimulation(const Options& options, std::ostream& out, std::ostream& err) {
+std::string numberText(double v) {
+    std::ostringstream s;
+    s << std::fixed << std::setprecision(2) << v;
+    return s.str();
+}
+
+// Reads a run line back; the report counts what the line says, to the printed digit.
+std::optional<RunRecord> readRecord(const std::string& text, std::string& error) {
+    auto v = parseJson(text, error);
+    if (!v) return std::nullopt;
+    const JsonValue* seed = v->find("seed");
+    const JsonValue* run = v->find("run");
+    const JsonValue* summary = v->find("summary");
+    if (!seed || !seed->isNumber() || !run || !run->isNumber() || !summary || !summary->isObject() || seed->number < 0 ||
+        seed->number > double(kLargestSeed) || run->number < 1) {
+        error = "a run line needs a seed, a run and a summary";
+        return std::nullopt;
+    }
+    RunRecord r;
+    r.seed = std::uint64_t(seed->number);
+    r.run = int(run->number);
+    r.text = text;
+    r.summary = *summary;
+    return r;
+}
+
+// Plays one line: `runs` runs in a row in a fresh game with its own save folder.
+std::vector<RunRecord> playLine(const Options& options, const Settings& settings, std::uint64_t seed, int runs,
+                                const std::function<void()>& runDone) {
     Options o = options;
+    o.seed = seed;
     // A simulation never plays with the player's own progress unless told to.
-    bool scratch = o.dataDir.empty() || !o.dataDirGiven;
+    const bool scratch = o.dataDir.empty() || !o.dataDirGiven;
     if (scratch) o.dataDir = scratchDataDir();
-    Engine e;
-    configureEngine(e, o);
-    Autopilot autopilot(levelSceneName(o.level));
-    autopilot.upgradeTo = o.upgrades;
-    autopilot.restartAfterDeath = true;
-    autopilot.install(e);
-    RunObserver observer;
-    observer.install(e);
-    HeadlessBackend backend;
-    e.loadSceneNow("MainMenu");
-    if (o.startLevel > 1) {
-        // Every line starts at the requested level, as for a player who bought them earlier.
-        e.frame(backend.frameTime);
-        if (auto* pd = e.findComponent<PlayerData>("PlayerData")) {
-            pd->mainoRollerLevel = pd->rotatingEdgesLevel = pd->boosterLevel = pd->mainWeaponLevel = o.startLevel;
-            for (float* price : {&pd->MRPrice, &pd->REPrice, &pd->boosterPrice, &pd->mainWeaponPrice})
-                for (int l = 1; l < o.startLevel; ++l) *price = *price * GarageManager::kPriceMultiplier;
+    std::vector<RunRecord> records;
+    {
+        Engine e;
+        configureEngine(e, o);
+        Autopilot autopilot(levelSceneName(o.level));
+        autopilot.upgradeTo = o.upgrades;
+        autopilot.restartAfterDeath = true;
+        autopilot.install(e);
+        RunObserver observer;
+        observer.install(e);
+        HeadlessBackend backend;
+        e.loadSceneNow("MainMenu");
+        if (o.startLevel > 1) {
+            // The line starts at the requested level, as for a player who bought them earlier.
+            e.frame(backend.frameTime);
+            if (auto* pd = e.findComponent<PlayerData>("PlayerData")) {
+                pd->mainoRollerLevel = pd->rotatingEdgesLevel = pd->boosterLevel = pd->mainWeaponLevel = o.startLevel;
+                for (float* price : {&pd->MRPrice, &pd->REPrice, &pd->boosterPrice, &pd->mainWeaponPrice})
+                    for (int l = 1; l < o.startLevel; ++l) *price = *price * GarageManager::kPriceMultiplier;
+            }
+        }
+        std::ostringstream discard;
+        for (int run = 1; run <= runs; ++run) {
+            auto s = playOneRun(e, backend, observer, settings.runLimit, discard);
+            std::ostringstream line;
+            line << "{\"seed\": " << seed << ", \"run\": " << run << ", \"summary\": ";
+            printSummary(*s, line, true);
+            line << "}";
+            std::string error;
+            if (auto r = readRecord(line.str(), error)) records.push_back(std::move(*r));
+            runDone();
+            if (e.quitting()) break;
+            // Leave the death screen: the autopilot restarts or goes shopping.
+            observer.reset();
+            if (s->ended == "time limit" && run < runs) {
+                e.loadScene(o.upgrades > 0 ? "Garage" : levelSceneName(o.level));
+                e.frame(backend.frameTime);
+            }
         }
     }
+    if (scratch) {
+        std::error_code ec;
+        std::filesystem::remove_all(o.dataDir, ec);
+    }
+    return records;
+}
 
+double memberNumber(const JsonValue& o, const char* name) {
+    const JsonValue* v = o.find(name);
+    return v && v->isNumber() ? v->number : 0;
+}
+
+std::string memberText(const JsonValue& o, const char* name) {
+    const JsonValue* v = o.find(name);
+    return v && v->isString() ? v->text : std::string();
+}
+
+// The report of a set of runs, sorted by line and run.
+void printReport(const Settings& settings, const std::vector<RunRecord>& records, bool json, std::ostream& out) {
     std::map<std::string, Stat> stats;
     std::map<std::string, int> endings;
-    double simulated = 0, unlockAt = -1;
-    const double limit = o.seconds > 0 ? o.seconds : kDefaultRunLimit;
-    // Runs done and time left, on the terminal only: never in JSON or in a redirected report.
-    ProgressBar progress(err, o.runs, !o.json && &err == &std::cerr && isTerminal(2));
-    progress.update(0);
-    for (int run = 0; run < o.runs; ++run) {
-        auto s = playOneRun(e, backend, observer, limit, err);
-        if (!s) break;
-        progress.update(run + 1);
-        stats["duration"].add(s->duration);
-        stats["distance"].add(s->distance);
-        stats["score"].add(s->score);
-        stats["bestScore"].add(s->bestScore);
-        stats["kills"].add(s->kills);
-        stats["coinsCollected"].add(s->coinsCollected);
-        stats["coinsCredited"].add(double(s->coinsCredited));
-        for (auto& [k, v] : s->tiles) stats["tiles." + k].add(double(v));
-        for (auto& [k, v] : s->spawned) stats["spawned." + k].add(double(v));
-        ++endings[s->ended];
-        simulated += s->duration;
-        if (unlockAt < 0 && s->bestScore >= MainMenuManager::kDesertUnlockScore && s->level == "forest") unlockAt = simulated;
-        if (o.json) {
-            out << "{\"run\": " << run + 1 << ", \"summary\": ";
-            printSummary(*s, out, true);
-            out << "}\n";
+    Stat unlockedAfter;  // play time of a line before its forest best unlocked the desert
+    std::set<std::uint64_t> lines;
+    double linePlayed = 0;
+    bool lineUnlocked = false;
+    for (const RunRecord& r : records) {
+        if (lines.insert(r.seed).second) {
+            linePlayed = 0;
+            lineUnlocked = false;
         }
-        if (e.quitting()) break;
-        // Leave the death screen: the autopilot restarts or goes shopping.
-        observer.reset();
-        if (s->ended == "time limit" && run + 1 < o.runs) {
-            e.loadScene(o.upgrades > 0 ? "Garage" : levelSceneName(o.level));
-            e.frame(backend.frameTime);
+        const JsonValue& s = r.summary;
+        for (const char* k : {"duration", "distance", "score", "bestScore", "kills", "coinsCollected", "coinsCredited"})
+            stats[k].add(memberNumber(s, k));
+        for (const char* group : {"tiles", "spawned"})
+            if (const JsonValue* m = s.find(group))
+                for (auto& [k, v] : m->members) stats[std::string(group) + "." + k].add(v.number);
+        ++endings[memberText(s, "ended")];
+        linePlayed += memberNumber(s, "duration");
+        if (!lineUnlocked && memberNumber(s, "bestScore") >= MainMenuManager::kDesertUnlockScore &&
+            memberText(s, "level") == "forest") {
+            lineUnlocked = true;
+            unlockedAfter.add(linePlayed);
         }
     }
-    progress.finish();
-    out << std::fixed << std::setprecision(2);
-    if (o.json) {
-        out << "{\"runs\": " << stats["duration"].n << ", \"level\": \"" << o.level << "\", \"startLevel\": " << o.startLevel << ", \"upgrades\": " << o.upgrades
+    const int runs = int(records.size());
+    if (json) {
+        for (const RunRecord& r : records) out << r.text << "\n";
+        out << "{\"runs\": " << runs << ", \"lines\": " << lines.size() << ", \"level\": \"" << settings.level
+            << "\", \"startLevel\": " << settings.startLevel << ", \"upgrades\": " << settings.upgrades
+            << ", \"lineRuns\": " << settings.lineRuns << ", \"runLimit\": " << numberText(settings.runLimit)
             << ", \"stats\": {";
         bool first = true;
         for (auto& [k, st] : stats) {
-            out << (first ? "" : ", ") << "\"" << k << "\": {\"total\": " << st.sum << ", \"mean\": " << st.mean()
-                << ", \"min\": " << st.min << ", \"max\": " << st.max << "}";
+            out << (first ? "" : ", ") << "\"" << k << "\": {\"total\": " << numberText(st.sum)
+                << ", \"mean\": " << numberText(st.mean()) << ", \"min\": " << numberText(st.min)
+                << ", \"max\": " << numberText(st.max) << "}";
             first = false;
         }
         out << "}, \"ended\": {";
@@ -120,25 +222,159 @@ int runSimulation(const Options& options, std::ostream& out, std::ostream& err) 
             out << (first ? "" : ", ") << "\"" << k << "\": " << n;
             first = false;
         }
-        out << "}, \"desertUnlockedAfter\": " << (unlockAt < 0 ? std::string("null") : std::to_string(unlockAt)) << "}\n";
-    } else {
-        out << "runs " << stats["duration"].n << " on " << o.level << ", lines starting at level " << o.startLevel
-            << ", shopping up to level " << o.upgrades << "\n";
-        out << std::left << std::setw(22) << "figure" << std::right << std::setw(12) << "mean" << std::setw(12) << "min"
-            << std::setw(12) << "max" << "\n";
-        for (auto& [k, st] : stats)
-            out << std::left << std::setw(22) << k << std::right << std::setw(12) << st.mean() << std::setw(12) << st.min
-                << std::setw(12) << st.max << "\n";
-        for (auto& [k, n] : endings) out << "ended " << k << ": " << n << "\n";
-        if (unlockAt < 0)
-            out << "desert unlocked: not within these runs\n";
-        else
-            out << "desert unlocked after " << unlockAt << " s of play\n";
+        out << "}, \"desertUnlockedAfter\": {\"lines\": " << unlockedAfter.n;
+        if (unlockedAfter.n > 0)
+            out << ", \"mean\": " << numberText(unlockedAfter.mean()) << ", \"min\": " << numberText(unlockedAfter.min)
+                << ", \"max\": " << numberText(unlockedAfter.max);
+        out << "}}\n";
+        return;
     }
-    if (scratch) {
+    out << std::fixed << std::setprecision(2);
+    out << "runs " << runs << " on " << lines.size() << " line" << (lines.size() == 1 ? "" : "s") << " of "
+        << settings.lineRuns << ", " << settings.level << ", lines starting at level " << settings.startLevel
+        << ", shopping up to level " << settings.upgrades << "\n";
+    out << std::left << std::setw(22) << "figure" << std::right << std::setw(12) << "mean" << std::setw(12) << "min"
+        << std::setw(12) << "max" << "\n";
+    for (auto& [k, st] : stats)
+        out << std::left << std::setw(22) << k << std::right << std::setw(12) << st.mean() << std::setw(12) << st.min
+            << std::setw(12) << st.max << "\n";
+    for (auto& [k, n] : endings) out << "ended " << k << ": " << n << "\n";
+    if (unlockedAfter.n == 0)
+        out << "desert unlocked: on no line within these runs\n";
+    else
+        out << "desert unlocked on " << unlockedAfter.n << " of " << lines.size() << " lines, after "
+            << unlockedAfter.mean() << " s of play (" << unlockedAfter.min << " to " << unlockedAfter.max << ")\n";
+}
+
+std::optional<Settings> readSettings(const JsonValue& report) {
+    const JsonValue* level = report.find("level");
+    if (!level || !level->isString()) return std::nullopt;
+    Settings s;
+    s.level = level->text;
+    s.startLevel = int(memberNumber(report, "startLevel"));
+    s.upgrades = int(memberNumber(report, "upgrades"));
+    s.lineRuns = int(memberNumber(report, "lineRuns"));
+    s.runLimit = memberNumber(report, "runLimit");
+    return s;
+}
+
+int mergeReports(const Options& o, std::ostream& out, std::ostream& err) {
+    std::optional<Settings> settings;
+    std::vector<RunRecord> records;
+    for (const std::string& path : o.merge) {
         std::error_code ec;
-        std::filesystem::remove_all(o.dataDir, ec);
+        const auto size = std::filesystem::file_size(path, ec);
+        if (ec || size > kMaxReportBytes) {
+            err << "drumroll: cannot read the report " << path << (ec ? ": " + ec.message() : ": too large") << "\n";
+            return 2;
+        }
+        std::ifstream in(path);
+        if (!in) {
+            err << "drumroll: cannot open the report " << path << "\n";
+            return 2;
+        }
+        std::optional<Settings> own;
+        int lineNo = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++lineNo;
+            if (line.empty()) continue;
+            std::string error;
+            auto v = parseJson(line, error);
+            if (!v || !v->isObject()) {
+                err << "drumroll: " << path << " line " << lineNo << " is not a report line"
+                    << (error.empty() ? "" : ": " + error) << "\n";
+                return 2;
+            }
+            if (v->find("summary")) {
+                auto r = readRecord(line, error);
+                if (!r) {
+                    err << "drumroll: " << path << " line " << lineNo << ": " << error << "\n";
+                    return 2;
+                }
+                records.push_back(std::move(*r));
+            } else if (v->find("stats")) {
+                own = readSettings(*v);
+            }
+        }
+        if (!own) {
+            err << "drumroll: " << path << " holds no simulation report (simulate --json writes one)\n";
+            return 2;
+        }
+        if (settings && !(*settings == *own)) {
+            err << "drumroll: " << path << " comes from a simulation with other settings (level, start level, upgrades, "
+                   "runs per line or run limit)\n";
+            return 2;
+        }
+        settings = own;
     }
+    std::sort(records.begin(), records.end(), recordLess);
+    for (std::size_t i = 1; i < records.size(); ++i)
+        if (records[i].seed == records[i - 1].seed && records[i].run == records[i - 1].run) {
+            err << "drumroll: run " << records[i].run << " of the line with seed " << records[i].seed
+                << " is in more than one report\n";
+            return 2;
+        }
+    printReport(*settings, records, o.json, out);
+    return 0;
+}
+
+}  // namespace
+
+int runSimulation(const Options& options, std::ostream& out, std::ostream& err) {
+    if (!options.merge.empty()) return mergeReports(options, out, err);
+    Settings settings;
+    settings.level = options.level;
+    settings.startLevel = options.startLevel;
+    settings.upgrades = options.upgrades;
+    if (options.seconds > 0) settings.runLimit = options.seconds;
+    // Shopping needs runs in a row, and the player's own save is one player's progress.
+    const bool oneLineByDefault = options.upgrades > 0 || options.dataDirGiven;
+    settings.lineRuns = options.lineRuns > 0 ? options.lineRuns : oneLineByDefault ? options.runs : 1;
+
+    const std::uint64_t firstSeed =
+        options.seed ? *options.seed
+                     : std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) % kLargestSeed;
+    const int lineCount = (options.runs + settings.lineRuns - 1) / settings.lineRuns;
+    if (firstSeed > kLargestSeed - std::uint64_t(lineCount)) {
+        err << "drumroll: a simulation's seeds go up to " << kLargestSeed << " (the report keeps them as numbers)\n";
+        return 2;
+    }
+    int jobs = options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
+    // One save folder can hold one player's progress at a time.
+    if (options.dataDirGiven) jobs = 1;
+    jobs = std::min(jobs, lineCount);
+
+    // Lines are handed out in order; the report waits for every line, so it does not
+    // depend on which engine played which line, nor when.
+    std::vector<std::vector<RunRecord>> played{std::size_t(lineCount)};
+    std::atomic<int> nextLine{0};
+    // Runs done and time left, on the terminal only: never in JSON or in a redirected report.
+    ProgressBar progress(err, options.runs, !options.json && &err == &std::cerr && isTerminal(2));
+    progress.update(0);
+    std::mutex progressLock;
+    int runsDone = 0;
+    auto runDone = [&] {
+        std::lock_guard guard(progressLock);
+        progress.update(++runsDone);
+    };
+    auto work = [&] {
+        for (int k = nextLine++; k < lineCount; k = nextLine++) {
+            const int runs = std::min(settings.lineRuns, options.runs - k * settings.lineRuns);
+            played[std::size_t(k)] = playLine(options, settings, firstSeed + std::uint64_t(k), runs, runDone);
+        }
+    };
+    if (jobs <= 1) {
+        work();
+    } else {
+        std::vector<std::thread> threads;
+        for (int j = 0; j < jobs; ++j) threads.emplace_back(work);
+        for (auto& t : threads) t.join();
+    }
+    progress.finish();
+    std::vector<RunRecord> records;
+    for (auto& line : played)
+        for (auto& r : line) records.push_back(std::move(r));
+    printReport(settings, records, options.json, out);
     return 0;
 }
 

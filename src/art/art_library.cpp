@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace dr::art {
 
@@ -17,6 +18,8 @@ struct Catalog {
     std::map<std::string, std::shared_ptr<Mesh>> meshes;
     std::map<std::string, std::shared_ptr<Texture>> textures;
     std::map<std::string, std::shared_ptr<AudioClip>> sounds;
+    // Engines side by side share the art they made; a maker may ask for other art.
+    std::recursive_mutex lock;
 
     Catalog() {
         detail::addVehicleMeshes(meshMakers);
@@ -78,6 +81,7 @@ std::vector<std::string> keysOf(const Map& m) {
 
 std::shared_ptr<Mesh> mesh(const std::string& name) {
     Catalog& c = catalog();
+    std::lock_guard guard(c.lock);
     if (auto it = c.meshes.find(name); it != c.meshes.end()) return it->second;
     auto maker = c.meshMakers.find(name);
     std::shared_ptr<Mesh> made = maker != c.meshMakers.end() ? maker->second() : nullptr;
@@ -89,6 +93,7 @@ std::shared_ptr<Mesh> mesh(const std::string& name) {
 
 std::shared_ptr<Texture> texture(const std::string& name) {
     Catalog& c = catalog();
+    std::lock_guard guard(c.lock);
     if (auto it = c.textures.find(name); it != c.textures.end()) return it->second;
     auto maker = c.textureMakers.find(name);
     std::shared_ptr<Texture> made = maker != c.textureMakers.end() ? maker->second() : nullptr;
@@ -99,6 +104,7 @@ std::shared_ptr<Texture> texture(const std::string& name) {
 
 std::shared_ptr<AudioClip> sound(const std::string& name) {
     Catalog& c = catalog();
+    std::lock_guard guard(c.lock);
     if (auto it = c.sounds.find(name); it != c.sounds.end()) return it->second;
     auto maker = c.soundMakers.find(name);
     std::shared_ptr<AudioClip> made = maker != c.soundMakers.end() ? maker->second.make() : nullptr;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <mutex>
 
 namespace dr::art {
 
@@ -299,6 +300,8 @@ Mat4 jointRotation(Vec3 deg) { return rotateY(deg.y) * rotateZ(deg.z) * rotateX(
 
 const std::vector<FigurePart>& figure(int kind) {
     static std::array<std::vector<FigurePart>, kZombieKinds> cache;
+    static std::mutex lock;  // engines side by side share the figures
+    std::lock_guard guard(lock);
     kind = clampKind(kind);
     if (cache[std::size_t(kind)].empty()) cache[std::size_t(kind)] = makeFigure(kind);
     return cache[std::size_t(kind)];

@@ -18,15 +18,15 @@ void addOne(int32_t& count) {
 
 }  // namespace
 
-PlayerData::~PlayerData() {
-    // Also covers an engine torn down without removing its objects one by one.
-    if (isInstance()) Instance.reset();
-}
+dr::Ref<PlayerData>& PlayerData::Instance(dr::Engine& engine) { return engine.single<PlayerData>(); }
+
+bool PlayerData::isInstance() const { return Instance(engine()).get() == this; }
 
 void PlayerData::onCreate() {
-    if (!Instance) {
+    auto& instance = Instance(engine());
+    if (!instance) {
         engine().dontDestroyOnLoad(gameObject());
-        Instance = this;
+        instance = this;
     } else if (!isInstance()) {
         // A scene brought its own copy: the first one stays, this one goes without loading.
         engine().destroy(gameObject());
@@ -47,7 +47,7 @@ void PlayerData::onFrame() {
 }
 
 void PlayerData::onDestroy() {
-    if (isInstance()) Instance.reset();
+    if (isInstance()) Instance(engine()).reset();
 }
 
 void PlayerData::onBackground(bool inBackground) {

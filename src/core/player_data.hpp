@@ -1,22 +1,23 @@
 #pragma once
 // PlayerData: the one store of the player's progress and preferences.
 //
-// A component on the object "PlayerData". The first one created survives every scene load
-// and becomes `Instance`; a later copy brought by another scene destroys itself at creation.
-// Other components look the object up by name (or use `Instance`), keep the reference and
-// read and write the public fields directly.
+// A component on the object "PlayerData". The first one created in an engine survives every
+// scene load and becomes that engine's `Instance`; a later copy brought by another scene
+// destroys itself at creation. Other components look the object up by name (or use
+// `Instance`), keep the reference and read and write the public fields directly.
 #include "platform/object.hpp"
 
 #include <cstdint>
 
 namespace dr {
+class Engine;
 class Text;
 }
 
 class PlayerData : public dr::Component {
 public:
-    // The one surviving instance; reads empty once its object is removed.
-    static inline dr::Ref<PlayerData> Instance;
+    // The engine's one surviving instance; reads empty once its object is removed.
+    static dr::Ref<PlayerData>& Instance(dr::Engine& engine);
 
     int32_t totalCoinsValue = 0;  // the blood balance, in coins
     float bestScoreValueLV1 = 0;  // forest, "InfiniteRoll"
@@ -59,7 +60,6 @@ public:
     dr::Ref<dr::Text> bestScoreText;             // optional: the current level's best score
     dr::Ref<dr::GameObject> bestScoreTextObject;  // shown in run scenes only
 
-    ~PlayerData() override;
 
     void onCreate() override;
     void onStart() override;
@@ -82,7 +82,7 @@ public:
     void upgradeMainWeapon();
 
 private:
-    bool isInstance() const { return Instance.get() == this; }
+    bool isInstance() const;
     void showTotalCoins();
     void showBestScoreObject();
     void showBestScore();

@@ -2,19 +2,19 @@
 
 #include "platform/engine.hpp"
 
-TopBar::~TopBar() {
-    if (Instance.get() == this) Instance.reset();
-}
+dr::Ref<TopBar>& TopBar::Instance(dr::Engine& engine) { return engine.single<TopBar>(); }
 
 void TopBar::onCreate() {
-    if (!Instance) {
+    auto& instance = Instance(engine());
+    if (!instance) {
         engine().dontDestroyOnLoad(gameObject());
-        Instance = this;
-    } else if (Instance.get() != this) {
+        instance = this;
+    } else if (instance.get() != this) {
         engine().destroy(gameObject());
     }
 }
 
 void TopBar::onDestroy() {
-    if (Instance.get() == this) Instance.reset();
+    auto& instance = Instance(engine());
+    if (instance.get() == this) instance.reset();
 }

@@ -29,6 +29,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace dr {
@@ -173,6 +175,15 @@ public:
     std::string setting(const std::string& key, const std::string& fallback = {}) const;
     void setSetting(const std::string& key, const std::string& value);
 
+    // The game's single instances (the surviving PlayerData, the top bar, ...), one of each
+    // per engine, so that engines side by side never share them. Empty until set.
+    template <class T>
+    Ref<T>& single() {
+        auto& slot = singles[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<Ref<T>>();
+        return *static_cast<Ref<T>*>(slot.get());
+    }
+
     // Scheduler of timed sequences (used by Component::startSequence).
     Scheduler& scheduler() { return *sched; }
 
@@ -222,6 +233,7 @@ private:
     std::unique_ptr<Platform> platformServices;
     std::unique_ptr<AdService> adService;
     std::vector<std::pair<std::string, std::string>> settings;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> singles;
 };
 
 }  // namespace dr

@@ -38,11 +38,11 @@ void Mesh::computeNormals() {
 }
 
 const std::vector<std::uint8_t>& Texture::pixels() const {
-    if (!made) {
+    // Textures are shared by engines side by side: the first reader makes the pixels.
+    std::call_once(made, [this] {
         data.assign(std::size_t(width) * std::size_t(height) * 4, 255);
         if (maker) maker(data);
-        made = true;
-    }
+    });
     return data;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ public:
 private:
     std::function<void(std::vector<std::uint8_t>&)> maker;
     mutable std::vector<std::uint8_t> data;
-    mutable bool made = false;
+    mutable std::once_flag made;
 };
 
 // Surface look: colour, named texture slots ("_BaseMap", "_BloodMap", "_MainTex"),

@@ -43,7 +43,7 @@ TopBarLabels buildTopBar(dr::Engine& e) {
 void buildPersistentObjects(dr::Engine& e) {
     // A survivor from an earlier scene already plays the music; this scene's copy gives way
     // at creation and must not start a second one in the meantime.
-    const bool survivorExists = bool(PlayerData::Instance);
+    const bool survivorExists = bool(PlayerData::Instance(e));
 
     dr::GameObject& holder = e.createObject("PlayerData");
     auto& data = holder.addComponent<PlayerData>();

@@ -33,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -313,8 +314,11 @@ TileShape makeShape(RunLevel level, int templateIndex) {
 }
 
 const TileShape& shapeOf(RunLevel level, int templateIndex) {
-    // Made once per process: the shapes depend only on the level and the template.
+    // Made once per process: the shapes depend only on the level and the template. Engines
+    // side by side share them.
     static std::map<std::pair<int, int>, std::shared_ptr<const TileShape>> cache;
+    static std::mutex lock;
+    std::lock_guard guard(lock);
     auto key = std::make_pair(int(level), templateIndex);
     auto it = cache.find(key);
     if (it == cache.end()) it = cache.emplace(key, std::make_shared<const TileShape>(makeShape(level, templateIndex))).first;

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace dr::app;
 
@@ -107,4 +111,97 @@ TEST(Json, ReadsWhatReportsHoldAndRefusesBrokenText) {
     // Deep nesting is refused, not followed down the stack.
     std::string deep(100000, '[');
     EXPECT_FALSE(parseJson(deep, error));
+}
+
+namespace {
+
+std::string simulate(Options o) {
+    o.simulate = true;
+    o.json = true;
+    std::ostringstream out, err;
+    EXPECT_EQ(runSimulation(o, out, err), 0) << err.str();
+    return out.str();
+}
+
+Options shortLines(std::uint64_t seed, int runs) {
+    Options o;
+    o.seed = seed;
+    o.runs = runs;
+    o.lineRuns = 2;   // a restart within each line
+    o.seconds = 30;   // runs end by the time limit, quickly
+    return o;
+}
+
+struct ReportFile {
+    std::string path;
+    explicit ReportFile(const std::string& name, const std::string& text) {
+        path = (std::filesystem::path(testing::TempDir()) / (name + "_" + std::to_string(::getpid()) + ".json")).string();
+        std::ofstream(path) << text;
+    }
+    ~ReportFile() { std::filesystem::remove(path); }
+};
+
+}  // namespace
+
+TEST(Simulate, TheFiguresDoNotDependOnHowManyEnginesPlayTheLines) {
+    Options one = shortLines(21, 6);
+    one.jobs = 1;
+    Options three = one;
+    three.jobs = 3;
+    const std::string serial = simulate(one);
+    EXPECT_EQ(simulate(three), serial);
+    // Three lines of two runs, each line seeded on from the first seed.
+    const auto lines = linesOf(serial);
+    ASSERT_EQ(lines.size(), 7u) << serial;
+    const JsonValue last = parsed(lines[5]);
+    EXPECT_EQ(number(last, "seed"), 23);
+    EXPECT_EQ(number(last, "run"), 2);
+    EXPECT_EQ(number(parsed(lines[6]), "lines"), 3);
+    // Lines with other seeds play other runs.
+    EXPECT_NE(parsed(lines[0]).find("summary")->find("distance")->number,
+              parsed(lines[2]).find("summary")->find("distance")->number);
+}
+
+TEST(Simulate, ReportsOfTwoHalvesMergeIntoTheWhole) {
+    const std::string whole = simulate(shortLines(5, 4));
+    // Lines 5 and 6 make the whole; the halves are given in the other order.
+    ReportFile second("second_half", simulate(shortLines(6, 2)));
+    ReportFile first("first_half", simulate(shortLines(5, 2)));
+    Options merge;
+    merge.merge = {second.path, first.path};
+    EXPECT_EQ(simulate(merge), whole);
+
+    // A merged report merges again into itself.
+    ReportFile merged("merged", whole);
+    merge.merge = {merged.path};
+    EXPECT_EQ(simulate(merge), whole);
+}
+
+TEST(Simulate, MergeRefusesWhatIsNotOneSimulationOfDistinctRuns) {
+    ReportFile half("half", simulate(shortLines(5, 2)));
+    Options other = shortLines(9, 2);
+    other.seconds = 20;
+    ReportFile otherLimit("other_limit", simulate(other));
+    ReportFile broken("broken", "{\"seed\": 1, \"run\": 1, \"summary\": {\n");
+    ReportFile noReport("no_report", "{\"seed\": 1, \"run\": 1, \"summary\": {}}\n");
+    struct Case {
+        std::vector<std::string> files;
+        const char* says;
+    } cases[] = {
+        {{half.path, half.path}, "in more than one report"},
+        {{half.path, otherLimit.path}, "other settings"},
+        {{broken.path}, "line 1 is not a report line"},
+        {{noReport.path}, "holds no simulation report"},
+        {{half.path + ".missing"}, "cannot read the report"},
+    };
+    for (auto& c : cases) {
+        Options o;
+        o.simulate = true;
+        o.json = true;
+        o.merge = c.files;
+        std::ostringstream out, err;
+        EXPECT_EQ(runSimulation(o, out, err), 2) << c.says;
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+        EXPECT_EQ(out.str(), "") << c.says;
+    }
 }

@@ -28,7 +28,7 @@ protected:
 
 TEST_F(PlayerDataTest, FirstStartWithoutAFileRunsOnInitialValues) {
     PlayerData& pd = startPlayerData();
-    EXPECT_EQ(PlayerData::Instance.get(), &pd);
+    EXPECT_EQ(PlayerData::Instance(*engine).get(), &pd);
     EXPECT_TRUE(pd.gameObject().survivesSceneLoad());
     // The component's fields against a fresh record: the initial values, member by member.
     EXPECT_EQ(PlayerSaveData(pd), PlayerSaveData{});
@@ -46,7 +46,7 @@ TEST_F(PlayerDataTest, FirstStartWithoutAFileRunsOnInitialValues) {
 
 TEST_F(PlayerDataTest, GameStartsAreCountedOnlyWhenASaveWasFound) {
     EXPECT_EQ(startPlayerData().loginTimes, 0);
-    PlayerData::Instance->SavePlayerData();
+    PlayerData::Instance(*engine)->SavePlayerData();
     EXPECT_TRUE(logged(LogLevel::Info, "Game Saved"));
     EXPECT_EQ(fileRecord().loginTimes, 0);
 
@@ -203,14 +203,14 @@ protected:
 TEST_F(PlayerDataScenesTest, ASecondPlayerDataRemovesItselfWithoutLoading) {
     engine->loadSceneNow("MainMenu");
     engine->frames(1);
-    PlayerData* first = PlayerData::Instance.get();
+    PlayerData* first = PlayerData::Instance(*engine).get();
     ASSERT_NE(first, nullptr);
     first->totalCoinsValue = 321;  // unsaved
     engine->log.clear();
 
     engine->loadScene("Garage");
     engine->frames(3);
-    EXPECT_EQ(PlayerData::Instance.get(), first);
+    EXPECT_EQ(PlayerData::Instance(*engine).get(), first);
     EXPECT_EQ(engine->allComponents<PlayerData>(), std::vector<PlayerData*>{first});
     EXPECT_EQ(engine->findComponent<PlayerData>("PlayerData"), first);
     EXPECT_EQ(first->totalCoinsValue, 321);
@@ -225,12 +225,30 @@ TEST_F(PlayerDataTest, InstanceEmptiesWhenItsObjectGoes) {
     PlayerData& pd = startPlayerData();
     engine->destroy(pd.gameObject());
     engine->frames(1);
-    EXPECT_FALSE(PlayerData::Instance);
+    EXPECT_FALSE(PlayerData::Instance(*engine));
     // The next one becomes the instance in its turn.
     PlayerData& next = startPlayerData();
-    EXPECT_EQ(PlayerData::Instance.get(), &next);
-    engine.reset();
-    EXPECT_FALSE(PlayerData::Instance);
+    EXPECT_EQ(PlayerData::Instance(*engine).get(), &next);
+}
+
+TEST_F(PlayerDataTest, EachEngineHasItsOwnInstance) {
+    // Two games side by side (a parallel simulation): neither's PlayerData gives way to the
+    // other's, and each engine's instance is its own.
+    PlayerData& mine = startPlayerData();
+    dr::Engine other;
+    other.persistentDataPath = dir.string();
+    other.log.setCapture(true);
+    other.log.setEcho([](const dr::LogEntry&) {});
+    dr::GameObject& o = other.spawn("PlayerData", [](dr::GameObject& g) { g.addComponent<PlayerData>(); });
+    other.frames(1);
+    PlayerData* theirs = o.getComponent<PlayerData>();
+    EXPECT_FALSE(o.isMarkedForDestroy());
+    EXPECT_EQ(PlayerData::Instance(other).get(), theirs);
+    EXPECT_EQ(PlayerData::Instance(*engine).get(), &mine);
+    other.destroy(o);
+    other.frames(1);
+    EXPECT_FALSE(PlayerData::Instance(other));
+    EXPECT_EQ(PlayerData::Instance(*engine).get(), &mine);
 }
 
 class PlayerDataLabelsTest : public PlayerDataScenesTest {

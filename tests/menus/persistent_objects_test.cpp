@@ -29,7 +29,7 @@ TEST_P(PersistentObjectsTest, OneOfEachSurvivesAndTheSaveIsReadOnce) {
     });
     load(GetParam());
     PlayerData* first = &player();
-    TopBar* bar = TopBar::Instance.get();
+    TopBar* bar = TopBar::Instance(*engine).get();
     ASSERT_TRUE(bar);
     EXPECT_EQ(first->loginTimes, 5);
     EXPECT_EQ(first->totalCoinsText->text, "321");
@@ -39,7 +39,7 @@ TEST_P(PersistentObjectsTest, OneOfEachSurvivesAndTheSaveIsReadOnce) {
         load(next);
         engine->frames(1);
         EXPECT_EQ(&player(), first);
-        EXPECT_EQ(TopBar::Instance.get(), bar);
+        EXPECT_EQ(TopBar::Instance(*engine).get(), bar);
         EXPECT_EQ(engine->allComponents<PlayerData>().size(), 1u);
         EXPECT_EQ(engine->allComponents<TopBar>().size(), 1u);
         EXPECT_EQ(playingMusic(), 1);

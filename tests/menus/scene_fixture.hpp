@@ -58,7 +58,7 @@ protected:
         engine->frames(1);
     }
 
-    PlayerData& player() { return *PlayerData::Instance; }
+    PlayerData& player() { return *PlayerData::Instance(*engine); }
 
     template <class T>
     T& component(const std::string& objectName) {

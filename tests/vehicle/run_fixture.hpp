@@ -104,7 +104,7 @@ protected:
     // The same, with the player's data set up first (as a save file would have it).
     void start(const std::function<void(PlayerData&)>& prepare, const std::string& scene = "InfiniteRoll") {
         load(scene);
-        if (PlayerData::Instance) prepare(*PlayerData::Instance);
+        if (PlayerData::Instance(*engine)) prepare(*PlayerData::Instance(*engine));
         engine->frame(0);
     }
     // Frames of exactly one physics step each.
@@ -116,7 +116,7 @@ protected:
     dr::GameObject& rollerObject() const { return *engine->find("MainRoller"); }
     UIManager& ui() const { return *engine->findComponent<UIManager>("UIManager"); }
     MainWeapon& weapon() const { return *engine->findComponent<MainWeapon>("MainWeapon01"); }
-    PlayerData& data() const { return *PlayerData::Instance; }
+    PlayerData& data() const { return *PlayerData::Instance(*engine); }
     DistanceCalculator& distance() const { return *engine->findComponent<DistanceCalculator>("DistanceCalculator"); }
     dr::Vec3 rollerPosition() const { return rollerObject().transform.position(); }
     void placeRoller(dr::Vec3 p) const { rollerObject().transform.setPosition(p); }

@@ -292,9 +292,9 @@ TEST_F(RunWorld, BothRunScenesRollAlongTheChain) {
         engine->setBuildList(gameBuildList());
         engine->loadSceneNow(scene);
         engine->frame(0);
-        ASSERT_TRUE(PlayerData::Instance);
-        PlayerData::Instance->activateTutorial = false;
-        PlayerData::Instance->mainoRollerLevel = 15;  // a long-lived drum
+        ASSERT_TRUE(PlayerData::Instance(*engine));
+        PlayerData::Instance(*engine)->activateTutorial = false;
+        PlayerData::Instance(*engine)->mainoRollerLevel = 15;  // a long-lived drum
         dr::GameObject* first = engine->findWithTag("Ground");
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->transform.position(), (dr::Vec3{0, 0, -320}));

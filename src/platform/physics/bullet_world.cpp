@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace dr {
 
@@ -124,10 +125,14 @@ BulletWorld::BulletWorld(Engine& engine) : engine(engine) {
     world->setForceUpdateAllAabbs(false);
     pairFilter = std::make_unique<PairFilter>();
     world->getPairCache()->setOverlapFilterCallback(pairFilter.get());
-    // Bullet's hooks are process-wide; every world sets the same ones. Friction and
-    // bounciness of two colliders are averaged, as the scene editor's values expect.
-    gCalculateCombinedFrictionCallback = averageFriction;
-    gCalculateCombinedRestitutionCallback = averageRestitution;
+    // Bullet's hooks are process-wide; set once for every world, which may step on other
+    // threads. Friction and bounciness of two colliders are averaged, as the scene
+    // editor's values expect.
+    static std::once_flag hooksSet;
+    std::call_once(hooksSet, [] {
+        gCalculateCombinedFrictionCallback = averageFriction;
+        gCalculateCombinedRestitutionCallback = averageRestitution;
+    });
 }
 
 BulletWorld::~BulletWorld() {
