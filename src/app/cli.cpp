@@ -194,8 +194,8 @@ const OptionSpec kOptions[] = {
 };
 
 const CommandSpec kCommands[] = {
-    {"simulate", "runs in a row, shopping in the garage between them, and a report for balancing "
-                 "(its save lives in a scratch folder unless --data-dir is given)",
+    {"simulate", "autopiloted runs on lines of one player's progress each, shopping in the garage between "
+                 "runs, and a report for balancing (saves live in scratch folders unless --data-dir is given)",
      kSimulateJob},
     {"monkey", "random presses in every scene for a soak test, with a health report "
                "(in a scratch folder unless --data-dir is given)",

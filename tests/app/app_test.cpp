@@ -85,6 +85,9 @@ TEST(CommandLine, BadOptionsGetOneLineNamingThem) {
         {{"--seed", "18446744073709551616"}, {"--seed", "18446744073709551615"}},
         {{"--frames", "1.0", "--screenshot", "a.png"}, {"--frames"}},
         {{"simulate", "--upgrades", "16"}, {"--upgrades", "0 to 15"}},
+        {{"simulate", "--jobs", "0"}, {"--jobs", "1 to 1024"}},
+        {{"simulate", "--merge", "--json"}, {"--merge", "report files"}},
+        {{"--headless", "--jobs", "2"}, {"--headless", "--jobs"}},
         // Control characters are shown escaped, so the line stays one line.
         {{"--level", "\x1b[31mred\nline"}, {"'\\x1b[31mred\\nline'"}},
     };
@@ -122,6 +125,13 @@ TEST(CommandLine, GoodOptionsAreTaken) {
     EXPECT_TRUE(s->simulate);
     EXPECT_EQ(s->runs, 5);
     EXPECT_EQ(s->upgrades, 5);
+    // --merge takes every report up to the next option.
+    auto m = parse({"simulate", "--merge", "a.json", "b.json", "--json", "--jobs", "3", "--line-runs", "4"}, err);
+    ASSERT_TRUE(m) << err;
+    EXPECT_EQ(m->merge, (std::vector<std::string>{"a.json", "b.json"}));
+    EXPECT_TRUE(m->json);
+    EXPECT_EQ(m->jobs, 3);
+    EXPECT_EQ(m->lineRuns, 4);
 
     auto top = parse({"--seed", "18446744073709551615", "--headless", "--seconds", "2.5"}, err);
     ASSERT_TRUE(top) << err;
