@@ -325,8 +325,8 @@ struct ScriptedGame {
         void onFrame() override { savesBeforeQuit = engine().log.count("Game Saved"); }
         void onQuit() override {
             heardQuit = true;
-            balance = PlayerData::Instance->totalCoinsValue;
-            logins = PlayerData::Instance->loginTimes;
+            balance = PlayerData::Instance(engine())->totalCoinsValue;
+            logins = PlayerData::Instance(engine())->loginTimes;
         }
     };
     TempDir dir;
