@@ -232,6 +232,7 @@ void Engine::removeObject(GameObject& o) {
     if (o.transform.parent()) o.transform.setParent(nullptr, false);
     for (auto* child : o.transform.childList) child->parentTransform = nullptr;
     o.transform.childList.clear();
+    ++hierarchyEpoch;
 }
 
 void Engine::removeDestroyed() {

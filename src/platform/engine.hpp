@@ -196,6 +196,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class Transform;
     void runStartups();
     void physicsStep();
     void removeDestroyed();
@@ -210,6 +211,10 @@ private:
     void buildScene(int index);
     int sceneIndex(const std::string& name) const;
     int delayedDestroys = 0;
+    // Bumped whenever an active flag or a parent changes: objects remember whether they
+    // are active in the hierarchy until then. Starts at 1, which no object has seen.
+    std::uint64_t hierarchyEpoch = 1;
+    std::uint64_t nextTransformVersion = 1;  // world matrices worked out, for their versions
 
     std::vector<std::unique_ptr<GameObject>> objectList;
     std::vector<std::unique_ptr<GameObject>> departed;  // removed by the quit, freed with the engine

@@ -6,11 +6,11 @@
 namespace dr {
 
 void Log::write(LogLevel level, const std::string& text) {
-    LogEntry entry{level, text};
-    if (capturing) captured.push_back(entry);
+    if (!wants(level)) return;
+    if (capturing) captured.push_back(LogEntry{level, text});
     if (level < echoLevel) return;
     if (echo) {
-        echo(entry);
+        echo(LogEntry{level, text});
         return;
     }
     const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";

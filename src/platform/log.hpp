@@ -19,6 +19,9 @@ public:
     void warning(const std::string& text) { write(LogLevel::Warning, text); }
     void error(const std::string& text) { write(LogLevel::Error, text); }
     void write(LogLevel level, const std::string& text);
+    // Whether an entry of this level goes anywhere (kept or echoed): a text nobody reads
+    // need not be built.
+    bool wants(LogLevel level) const { return capturing || level >= echoLevel; }
 
     // Keeps every entry in memory (tests); off by default.
     void setCapture(bool on) { capturing = on; }

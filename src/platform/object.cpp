@@ -14,10 +14,23 @@ std::shared_ptr<ObjectLife> lifeOf(const Component* c) { return c->gameObject().
 
 // ---- Transform ----
 
-Mat4 Transform::worldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                 glm::scale(Mat4(1.0f), localScale);
-    return parentTransform ? parentTransform->worldMatrix() * local : local;
+const Mat4& Transform::worldMatrix() const {
+    const Mat4* parentWorld = parentTransform ? &parentTransform->worldMatrix() : nullptr;
+    const std::uint64_t parentVersion = parentTransform ? parentTransform->cache.version : 0;
+    WorldCache& c = cache;
+    if (c.version != 0 && c.position == localPosition && c.rotation == localRotation && c.scale == localScale &&
+        c.parent == parentTransform && c.parentVersion == parentVersion)
+        return c.world;
+    const Mat4 local = glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                       glm::scale(Mat4(1.0f), localScale);
+    c.world = parentWorld ? *parentWorld * local : local;
+    c.position = localPosition;
+    c.rotation = localRotation;
+    c.scale = localScale;
+    c.parent = parentTransform;
+    c.parentVersion = parentVersion;
+    c.version = owner.engine().nextTransformVersion++;
+    return c.world;
 }
 
 Vec3 Transform::position() const {
@@ -66,6 +79,7 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
     }
     parentTransform = newParent;
     if (newParent) newParent->childList.push_back(this);
+    ++owner.engine().hierarchyEpoch;
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);
@@ -80,14 +94,18 @@ GameObject::GameObject(Engine& engine, std::string name, std::uint64_t serial)
 GameObject::~GameObject() { lifeBlock->alive = false; }
 
 bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &transform; t; t = t->parent())
-        if (!t->gameObject().active) return false;
-    return true;
+    if (activeEpoch == eng.hierarchyEpoch) return activeCached;
+    bool on = true;
+    for (const Transform* t = &transform; t && on; t = t->parent()) on = t->gameObject().active;
+    activeCached = on;
+    activeEpoch = eng.hierarchyEpoch;
+    return on;
 }
 
 void GameObject::setActive(bool on) {
     if (active == on) return;
     active = on;
+    ++eng.hierarchyEpoch;
     // Components that never started (the object was inactive) start once it is active.
     if (on) {
         std::vector<GameObject*> stack{this};

@@ -69,8 +69,9 @@ public:
     Quat localRotation = kIdentity;
     Vec3 localScale = Vec3{1};
 
-    // Local-to-world matrix including scale.
-    Mat4 worldMatrix() const;
+    // Local-to-world matrix including scale. Remembered until this transform's local values
+    // or a parent's matrix change, so the many reads of a frame cost a comparison.
+    const Mat4& worldMatrix() const;
     Vec3 forward() const;  // +z of the object in world space
     Vec3 up() const;
     Vec3 right() const;
@@ -91,6 +92,19 @@ private:
     GameObject& owner;
     Transform* parentTransform = nullptr;
     std::vector<Transform*> childList;
+    // The world matrix as last worked out, and what it was worked out from. `version`
+    // changes whenever the matrix is worked out again; children compare it with their own
+    // copy of it.
+    struct WorldCache {
+        Vec3 position{0};
+        Quat rotation = kIdentity;
+        Vec3 scale{1};
+        const Transform* parent = nullptr;
+        std::uint64_t parentVersion = 0;
+        std::uint64_t version = 0;  // 0: never worked out
+        Mat4 world{1.0f};
+    };
+    mutable WorldCache cache;
 };
 
 class GameObject {
@@ -107,6 +121,7 @@ public:
 
     // Active flag of this object alone, and whether it and all its parents are active.
     bool activeSelf() const { return active; }
+    // Remembered until any object's active flag or parent changes.
     bool activeInHierarchy() const;
     void setActive(bool on);
 
@@ -169,6 +184,8 @@ private:
     bool persistent = false;
     bool created = false;  // creation hooks have run
     double destroyAt = -1;  // game time of a delayed destruction, -1 when none
+    mutable std::uint64_t activeEpoch = 0;  // the engine's hierarchy epoch when `activeCached` was found
+    mutable bool activeCached = false;
     std::vector<std::unique_ptr<Component>> components;
     // (type, first component of it or null); cleared when a component is added.
     mutable std::vector<std::pair<const std::type_info*, void*>> lookupCache;  // the T* itself

@@ -16,8 +16,11 @@ void GroundChildDeactivator::onFrame() {
     if (childsCount <= 0 || children.empty()) return;
     dr::Log& log = engine().log;
     childs[0] = &children[0]->gameObject();
-    log.info("ChildNumber" + children[0]->gameObject().name);
-    log.info("ChildNumberinArray" + childs[0]->name);
+    // Two lines every frame: built only when the log keeps or shows them.
+    if (log.wants(dr::LogLevel::Info)) {
+        log.info("ChildNumber" + children[0]->gameObject().name);
+        log.info("ChildNumberinArray" + childs[0]->name);
+    }
     if (!mainRoller) return;
 
     const float rollerX = mainRoller->transform.position().x;
