@@ -56,6 +56,13 @@ std::vector<float> TerrainData::getHeights(int xBase, int yBase, int w, int h) c
 
 void TerrainData::setHeights(int xBase, int yBase, int w, int h, const std::vector<float>& values) {
     if (!rectOk(w, h)) return;
+    const std::size_t n = heights.size();
+    if (xBase == 0 && yBase == 0 && w == resolution && h == resolution && values.size() >= n) {
+        // The whole field, as a new tile's shape gives it: one straight pass.
+        for (std::size_t i = 0; i < n; ++i) heights[i] = cleanHeight(values[i]);
+        ++heightsVersion;
+        return;
+    }
     // Samples outside the field, and values missing at the end, are skipped.
     for (int r = 0; r < h; ++r) {
         const int row = yBase + r;
@@ -67,6 +74,16 @@ void TerrainData::setHeights(int xBase, int yBase, int w, int h, const std::vect
             if (col < 0 || col >= resolution) continue;
             heights[std::size_t(row) * std::size_t(resolution) + std::size_t(col)] = cleanHeight(values[i]);
         }
+    }
+    ++heightsVersion;
+}
+
+void TerrainData::heightsEdited(int firstRow, int lastRow) {
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, resolution - 1);
+    for (int r = firstRow; r <= lastRow; ++r) {
+        float* row = heights.data() + std::size_t(r) * std::size_t(resolution);
+        for (int c = 0; c < resolution; ++c) row[c] = cleanHeight(row[c]);
     }
     ++heightsVersion;
 }
@@ -164,6 +181,13 @@ std::vector<float> TerrainData::getAlphamaps(int x, int y, int w, int h) const {
 void TerrainData::setAlphamaps(int x, int y, int w, int h, const std::vector<float>& values) {
     if (!rectOk(w, h)) return;
     const std::size_t L = layers.size();
+    const std::size_t n = alphas.size();
+    if (x == 0 && y == 0 && w == alphaW && h == alphaH && values.size() >= n) {
+        // The whole map, as a new tile's paint gives it: one straight pass.
+        for (std::size_t i = 0; i < n; ++i) alphas[i] = std::isnan(values[i]) ? 0.0f : values[i];
+        ++alphasVersion;
+        return;
+    }
     for (int r = 0; r < h; ++r) {
         const int row = y + r;
         for (int c = 0; c < w; ++c) {

@@ -32,6 +32,10 @@ public:
     // sample (row yBase + r, column xBase + c).
     std::vector<float> getHeights(int xBase, int yBase, int w, int h) const;
     void setHeights(int xBase, int yBase, int w, int h, const std::vector<float>& values);
+    // The field itself, row-major [row * resolution + column], to shape in place; then
+    // `heightsEdited` with the rows written, which keeps them in 0..1 and counts the change.
+    float* heightsForEditing() { return heights.data(); }
+    void heightsEdited(int firstRow, int lastRow);
     float normalizedHeight(int column, int row) const;
     // Height in world units at sample (x = column, y = row).
     float getHeight(int x, int y) const;

@@ -10,7 +10,7 @@ constexpr int kLastColumn = kN - 1;
 constexpr int kFourthSectionLimit = 190;
 
 // Writes `h` to column c of every band row; columns past the tile's end are cut off.
-void setBand(std::vector<float>& heights, int c, float h) {
+void setBand(float* heights, int c, float h) {
     if (c < 0 || c > kLastColumn) return;
     for (int r = AutoRoadHeights::kBandFirstRow; r <= AutoRoadHeights::kBandLastRow; ++r)
         heights[std::size_t(r * kN + c)] = h;
@@ -25,17 +25,18 @@ bool AutoRoadHeights::hasUsableField() const {
 void AutoRoadHeights::onCreate() {
     terrain = gameObject().getComponent<dr::Terrain>();
     if (!hasUsableField()) return;
+    // The band is shaped in place: only its rows change.
     dr::TerrainData& data = *terrain->terrainData;
-    std::vector<float> heights = data.getHeights(0, 0, kN, kN);
+    float* heights = data.heightsForEditing();
     for (int c = 0; c <= kLastColumn; ++c) setBand(heights, c, 0);
-    data.setHeights(0, 0, kN, kN, heights);
+    data.heightsEdited(kBandFirstRow, kBandLastRow);
     terrain->heightsChanged();
 }
 
 void AutoRoadHeights::onStart() {
     if (!hasUsableField()) return;
     dr::TerrainData& data = *terrain->terrainData;
-    std::vector<float> heights = data.getHeights(0, 0, kN, kN);
+    float* heights = data.heightsForEditing();
 
     endofReversSlopeX = buildSection(heights, {8, 12, 30, 60, 8, 16, 15, 35});
     const int x1 = endofReversSlopeX;
@@ -48,11 +49,11 @@ void AutoRoadHeights::onStart() {
     } else {
         endofReversSlopeX4 = buildSection(heights, {x3 + 3, x3 + 5, 25, 50, 4, 10, 10, 25});
     }
-    data.setHeights(0, 0, kN, kN, heights);
+    data.heightsEdited(kBandFirstRow, kBandLastRow);
     terrain->heightsChanged();
 }
 
-int AutoRoadHeights::buildSection(std::vector<float>& heights, const Section& s) {
+int AutoRoadHeights::buildSection(float* heights, const Section& s) {
     dr::Random& random = engine().random;
     const int a = random.range(s.startMin, s.startMax);
     const int b = random.range(a + 4, a + s.riseLimit);

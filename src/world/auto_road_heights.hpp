@@ -34,6 +34,6 @@ private:
         int reverseMin, reverseMax;  // reverse length drawn in [reverseMin, reverseMax)
     };
     // Builds one section into `heights` and returns its end column.
-    int buildSection(std::vector<float>& heights, const Section& s);
+    int buildSection(float* heights, const Section& s);
     bool hasUsableField() const;
 };

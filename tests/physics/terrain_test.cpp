@@ -34,6 +34,36 @@ TEST(TerrainData, HeightRectanglesRoundTripAndStayInsideTheField) {
     EXPECT_FLOAT_EQ(d.normalizedHeight(1, 21), 0);
 }
 
+TEST(TerrainData, WholeFieldsAndInPlaceEditsAreCleanedLikeRectangles) {
+    // A new tile gives the whole field and the whole paint at once; a road shapes its rows
+    // in place. Either way out-of-range and NaN values end as the rectangle writes leave them.
+    dr::TerrainData d;
+    d.setHeightmapResolution(3);
+    const float nan = std::nanf("");
+    d.setHeights(0, 0, 3, 3, {-1, 2, nan, 0.5f, 0.25f, 1, 0, 0.75f, 0.1f});
+    EXPECT_EQ(d.getHeights(0, 0, 3, 3), (std::vector<float>{0, 1, 0, 0.5f, 0.25f, 1, 0, 0.75f, 0.1f}));
+    // Too few values for the field: the rectangle's rule, missing ones left alone.
+    d.setHeights(0, 0, 3, 3, {0.3f});
+    EXPECT_EQ(d.getHeights(0, 0, 3, 1), (std::vector<float>{0.3f, 1, 0}));
+
+    const unsigned v = d.heightVersion();
+    float* field = d.heightsForEditing();
+    field[3] = 7;    // row 1
+    field[4] = nan;  // row 1
+    field[5] = 0.4f;
+    d.heightsEdited(1, 1);
+    EXPECT_GT(d.heightVersion(), v);
+    EXPECT_EQ(d.getHeights(0, 1, 3, 1), (std::vector<float>{1, 0, 0.4f}));
+    // Rows past the field are ignored.
+    d.heightsEdited(2, 99);
+    EXPECT_EQ(d.getHeights(0, 2, 3, 1), (std::vector<float>{0, 0.75f, 0.1f}));
+
+    d.setLayers({dr::TerrainLayer{}, dr::TerrainLayer{}});
+    d.setAlphamapResolution(2, 1);
+    d.setAlphamaps(0, 0, 2, 1, {nan, 1, 0.5f, 0.5f});
+    EXPECT_EQ(d.getAlphamaps(0, 0, 2, 1), (std::vector<float>{0, 1, 0.5f, 0.5f}));
+}
+
 TEST(TerrainData, InterpolatedHeightFollowsTheSamplesAndTheColliderTriangles) {
     dr::TerrainData d;
     d.setHeightmapResolution(3);
