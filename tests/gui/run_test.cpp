@@ -9,6 +9,7 @@
 #include "vehicle/main_roller.hpp"
 
 #include <SDL.h>
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -45,14 +46,17 @@ TEST(GuiRun, DrumMovesSmoothlyAndTheBoosterRidesWithIt) {
     game.startForestRun(60);
     dr::GameObject* roller = game.engine().find("MainRoller");
     dr::GameObject* booster = game.engine().find("Booster");
-    ASSERT_TRUE(roller && booster);
+    dr::GameObject* holder = game.engine().find("BoosterHolder");
+    ASSERT_TRUE(roller && booster && holder);
     const dr::sdl::Renderer& r = game.backend().renderer();
     std::vector<float> steps, gaps;
     Vec3 last{0};
     for (int i = 0; i < 40; ++i) {
         game.frames(1);
-        Vec3 drum, boost;
+        Vec3 drum, boost, arms;
         ASSERT_TRUE(r.drawnPosition(*roller, drum) && r.drawnPosition(*booster, boost));
+        ASSERT_TRUE(r.drawnPosition(*holder, arms)) << "the booster's holder is drawn";
+        EXPECT_LT(glm::length(arms - drum), 0.05f) << "the holder stays on the drawn drum's centre";
         if (i > 0) steps.push_back(drum.x - last.x);
         gaps.push_back(drum.x - boost.x);
         last = drum;
