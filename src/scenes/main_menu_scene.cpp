@@ -165,7 +165,7 @@ void buildLevelSelector(dr::Engine& e, MainMenuManager& m) {
                    desert.gameObject().getComponent<dr::RectTransform>()};
     strip.minCardSpacing = kCardSpacing;
     // The lock covers the whole card, at whatever size the menu gives it, until the forest
-    // best score reaches 6500; it says so itself, and shakes when the locked card is tapped.
+    // best score reaches 6500; it says so itself, and pulses when the locked card is tapped.
     dr::Image& lockImage = panel(e, "lvl2Lock", desert.gameObject(), {kCentre, {0, 0}, {800, 480}}, {0.02f, 0.02f, 0.03f, 0.86f});
     dr::RectTransform& lockRect = *lockImage.gameObject().getComponent<dr::RectTransform>();
     lockRect.fillParent = true;
@@ -176,7 +176,7 @@ void buildLevelSelector(dr::Engine& e, MainMenuManager& m) {
                                   "Reach a best score of 6500\nin the forest to unlock the desert", 40, kGold);
     requirement.bold = true;
     m.lvl2Lock = &lock;
-    m.desertRequermentText = &animator(requirement.gameObject(), "shake");
+    m.desertRequermentText = &animator(requirement.gameObject(), "gain");
 
     strip.previousArrow = &button(e, "ScrollLeftButton", scroller, {kLeft, {80, 20}, {120, 200}, kLeft}, "<",
                                   "LevelScroller.ScrollLeft", on(strip, [](LevelScroller& x) { x.ScrollLeft(); }), {},

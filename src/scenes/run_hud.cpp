@@ -67,7 +67,7 @@ Bar bar(dr::Engine& e, dr::GameObject& parent, const std::string& name, int row,
                           ui::kWhite, dr::TextAlign::Left);
     // The bar's name inside it, so a first look tells health, fuel and boost apart.
     dr::Text& captionText = ui::label(e, name + "Caption", back.gameObject(), {ui::kLeft, {16, 0}, {kBarLength - 32, kBarHeight}, {0, 0.5f}},
-                                  caption, 24, {0, 0, 0, 0.72f}, dr::TextAlign::Left);
+                                  caption, 24, {1, 1, 1, 0.92f}, dr::TextAlign::Left);
     captionText.bold = true;
     return b;
 }
