@@ -16,6 +16,7 @@
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/terrain.hpp"
 #include "scenes/build_list.hpp"
+#include "scenes/ui_looks.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -91,8 +92,7 @@ void buildTwoTiles(dr::Engine& e) {
                 auto& r = o.addComponent<dr::MeshRenderer>();
                 r.mesh = dr::art::mesh(name);
                 r.castsBlobShadow = true;
-                auto& a = o.addComponent<dr::Animator>();
-                a.style = name;
+                auto& a = looks::zombieFigure(o, kind);
                 a.setBool(i % 3 ? "isWalking" : "isIdle", true);
             }, Vec3{x0 + 40 + float(i) * 27, 1.2f, lanes[i % 3]}, dr::eulerDegrees(0, -90, 0));
         }

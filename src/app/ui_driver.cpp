@@ -1,14 +1,27 @@
 #include "app/ui_driver.hpp"
 
+#include "platform/ui_layout.hpp"
+
 namespace dr::app {
 
 namespace {
-bool pressable(const Button& b) { return b.interactable && b.enabled && isOnScreen(b.gameObject()); }
+// The screen is laid out once per question, not once per button.
+bool pressable(const Button& b, const std::vector<UiNode>& nodes) {
+    return b.interactable && b.enabled && b.gameObject().activeInHierarchy() && isOnScreen(nodes, b.gameObject());
+}
 }  // namespace
 
 Button* findOnScreenButton(Engine& e, const std::string& operation, const std::string& argument) {
-    for (Button* b : e.allComponents<Button>())
-        if (b->hasOperation(operation, argument) && pressable(*b)) return b;
+    std::vector<UiNode> nodes;
+    bool laidOut = false;
+    for (Button* b : e.allComponents<Button>()) {
+        if (!b->hasOperation(operation, argument)) continue;
+        if (!laidOut) {
+            nodes = collectUi(e);
+            laidOut = true;
+        }
+        if (pressable(*b, nodes)) return b;
+    }
     return nullptr;
 }
 
@@ -19,9 +32,10 @@ Button* findAnyButton(Engine& e, const std::string& operation, const std::string
 }
 
 std::vector<Button*> pressableButtons(Engine& e) {
+    const std::vector<UiNode> nodes = collectUi(e);
     std::vector<Button*> out;
     for (Button* b : e.allComponents<Button>())
-        if (pressable(*b)) out.push_back(b);
+        if (pressable(*b, nodes)) out.push_back(b);
     return out;
 }
 

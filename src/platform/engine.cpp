@@ -6,7 +6,8 @@
 //      accumulator; for every whole 0.02 s step: onPhysicsStep, the physics step, contacts.
 //      Input edges wait for the next step, except in a frame frozen at time scale 0.
 //   4. onFrame of every component.
-//   5. Timed sequences waiting for the next frame, or for game or real time now due.
+//   5. Timed sequences waiting for the next frame, or for game or real time now due;
+//      then every active animation controller takes its due transitions.
 //   6. Render (window only).
 //   7. Timed sequences waiting for the end of the frame.
 //   8. Removal of destroyed and due objects; then a requested quit, or else a requested
@@ -14,6 +15,7 @@
 #include "platform/engine.hpp"
 
 #include "platform/ads.hpp"
+#include "platform/animation.hpp"
 #include "platform/physics.hpp"
 #include "platform/scheduler.hpp"
 
@@ -423,9 +425,10 @@ void Engine::frame(double realDelta) {
         }
     }
 
-    // 5. Timed sequences.
+    // 5. Timed sequences, then animation controllers.
     sched->resumeFrame();
     adService->update();
+    updateAnimators();
 
     // 6. Render.
     if (backend) backend->render(*this);
@@ -448,6 +451,23 @@ void Engine::frames(int n, double realDelta) {
 void Engine::seconds(double s, double realDelta) {
     int n = int(s / realDelta + 0.5);
     frames(n, realDelta);
+}
+
+void Engine::enlist(Animator& a) { animators.emplace_back(&a); }
+
+void Engine::updateAnimators() {
+    bool gone = false;
+    for (std::size_t i = 0; i < animators.size(); ++i) {
+        Animator* a = animators[i].get();
+        if (!a) {
+            gone = true;
+            continue;
+        }
+        if (a->enabled && a->gameObject().activeInHierarchy()) a->update();
+    }
+    if (gone)
+        animators.erase(std::remove_if(animators.begin(), animators.end(), [](const Ref<Animator>& r) { return !r; }),
+                        animators.end());
 }
 
 float Engine::physicsAlpha() const { return float(time.accumulator / Time::kFixedDelta); }

@@ -9,7 +9,8 @@
 //      accumulator; for every whole step (0.02 s) in it: onPhysicsStep of every
 //      component, the physics step, then contact events.
 //   4. onFrame of every component.
-//   5. Timed sequences waiting for the next frame, or for game or real time now due.
+//   5. Timed sequences waiting for the next frame, or for game or real time now due;
+//      then every active animation controller takes its due transitions.
 //   6. Render (window only).
 //   7. Timed sequences waiting for the end of the frame.
 //   8. Removal of destroyed and due objects; then a requested quit, or else a requested
@@ -36,6 +37,7 @@
 namespace dr {
 
 class Engine;
+class Animator;
 class PhysicsWorld;
 class AdService;
 
@@ -184,6 +186,11 @@ public:
         return *static_cast<Ref<T>*>(slot.get());
     }
 
+    // Animation controllers whose transitions the frame loop takes (an Animator enlists
+    // itself when created or first used).
+    void enlist(Animator& a);
+    void updateAnimators();
+
     // Scheduler of timed sequences (used by Component::startSequence).
     Scheduler& scheduler() { return *sched; }
 
@@ -218,6 +225,7 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objectList;
     std::vector<std::unique_ptr<GameObject>> departed;  // removed by the quit, freed with the engine
+    std::vector<Ref<Animator>> animators;
     std::vector<Ref<GameObject>> pendingStart;
     std::vector<GameObject*> pendingCreate;  // during a scene build
     bool buildingScene = false;

@@ -4,48 +4,6 @@
 
 namespace dr {
 
-void Animator::setBool(const std::string& name, bool value) {
-    Param& p = params[name];
-    if (p.value != value) p.changedAt = engine().time.realtimeSinceStartup();
-    p.value = value;
-}
-
-bool Animator::getBool(const std::string& name) const {
-    auto it = params.find(name);
-    return it != params.end() && it->second.value;
-}
-
-void Animator::setTrigger(const std::string& name) {
-    Param& p = params[name];
-    p.pending = true;
-    ++p.fired;
-    p.changedAt = engine().time.realtimeSinceStartup();
-}
-
-void Animator::resetTrigger(const std::string& name) { params[name].pending = false; }
-
-bool Animator::isTriggerSet(const std::string& name) const {
-    auto it = params.find(name);
-    return it != params.end() && it->second.pending;
-}
-
-int Animator::triggerCount(const std::string& name) const {
-    auto it = params.find(name);
-    return it == params.end() ? 0 : it->second.fired;
-}
-
-bool Animator::consumeTrigger(const std::string& name) {
-    auto it = params.find(name);
-    if (it == params.end() || !it->second.pending) return false;
-    it->second.pending = false;
-    return true;
-}
-
-double Animator::lastChange(const std::string& name) const {
-    auto it = params.find(name);
-    return it == params.end() ? -1 : it->second.changedAt;
-}
-
 void AudioSource::onStart() {
     if (playOnStart) play();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Animation controllers, audio sources, particle effects and video players.
+// Audio sources, particle effects and video players (animation controllers: animation.hpp).
 // All of them keep their state headless; the window backend plays them out.
+#include "platform/animation.hpp"
 #include "platform/object.hpp"
 
 #include <map>
@@ -9,33 +10,6 @@
 #include <vector>
 
 namespace dr {
-
-// Boolean and trigger parameters. Drawing reads each parameter's value and the real
-// time of its last change, and animates from there.
-class Animator : public Component {
-public:
-    void setBool(const std::string& name, bool value);
-    bool getBool(const std::string& name) const;
-    void setTrigger(const std::string& name);
-    void resetTrigger(const std::string& name);
-    // Triggers stay set until the look consumes them; tests count them.
-    bool isTriggerSet(const std::string& name) const;
-    int triggerCount(const std::string& name) const;
-    bool consumeTrigger(const std::string& name);
-    // Real time (engine clock) when the parameter last changed, or -1.
-    double lastChange(const std::string& name) const;
-    // Which look the renderer gives the parameters ("panel", "zombie", "pulse", ...).
-    std::string style;
-
-private:
-    struct Param {
-        bool value = false;
-        int fired = 0;
-        bool pending = false;
-        double changedAt = -1;
-    };
-    std::map<std::string, Param> params;
-};
 
 // A synthesized sound, mono float samples.
 struct AudioClip {

@@ -115,7 +115,15 @@ void GameObject::setActive(bool on) {
             eng.pendingStart.push_back(o);
             for (auto* c : o->transform.children()) stack.push_back(&c->gameObject());
         }
+        if (activeInHierarchy()) notifyActivated();
     }
+}
+
+void GameObject::notifyActivated() {
+    if (created)
+        for (std::size_t i = 0; i < components.size(); ++i) components[i]->onActivated();
+    for (auto* c : transform.children())
+        if (c->gameObject().active) c->gameObject().notifyActivated();
 }
 
 void GameObject::attach(std::unique_ptr<Component> c) {

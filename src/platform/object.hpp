@@ -176,6 +176,7 @@ public:
 private:
     friend class Engine;
     void attach(std::unique_ptr<Component> c);
+    void notifyActivated();
 
     Engine& eng;
     std::uint64_t serialNumber;
@@ -213,6 +214,8 @@ public:
     virtual void onFocus(bool hasFocus) { (void)hasFocus; }
     virtual void onBackground(bool inBackground) { (void)inBackground; }
     virtual void onQuit() {}
+    // The object became active in the hierarchy again after being inactive (not at creation).
+    virtual void onActivated() {}
 
     bool enabled = true;
 

@@ -79,6 +79,17 @@ public:
     float blobShadowRadius = 1;
 };
 
+// An articulated figure, drawn in place of its object's mesh when near enough to tell: one
+// mesh per part, posed by the clip its Animator's state names (Look::pose) at the time the
+// state has played. Far away the MeshRenderer's own mesh stands in for it.
+class Figure : public Component {
+public:
+    std::vector<std::shared_ptr<Mesh>> parts;
+    // Figure-space transform of every part for `clip` after `seconds` of it.
+    std::function<void(const std::string& clip, float seconds, std::vector<Mat4>& partTransforms)> pose;
+    float nearPixels = 45;  // on-screen size from which the parts are drawn
+};
+
 enum class LightType { Directional, Point };
 
 class Light : public Component {

@@ -1,7 +1,7 @@
 #include "platform/ui.hpp"
 
 #include "platform/engine.hpp"
-#include "platform/media.hpp"
+#include "platform/ui_layout.hpp"
 
 #include <algorithm>
 
@@ -70,21 +70,9 @@ bool Button::hasOperation(const std::string& operation, const std::string& argum
     });
 }
 
-bool isAnimatedAway(const GameObject& o) {
-    for (auto* a : o.getComponents<Animator>())
-        if (a->getBool("Deactive") || a->getBool("DeActive") || a->getBool("Close")) return true;
-    return false;
-}
-
 bool isOnScreen(const GameObject& o) {
     if (!o.activeInHierarchy()) return false;
-    for (const Transform* t = &o.transform; t; t = t->parent()) {
-        if (t->localScale.x == 0 || t->localScale.y == 0) return false;
-        if (isAnimatedAway(t->gameObject())) return false;
-        for (auto* c : t->gameObject().getComponents<Canvas>())
-            if (!c->enabled) return false;
-    }
-    return true;
+    return isOnScreen(collectUi(o.engine()), o);
 }
 
 }  // namespace dr

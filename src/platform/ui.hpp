@@ -4,6 +4,7 @@
 // Layout is in canvas units on a 1920 x 1080 reference. The canvas is scaled by
 // min(screen width / 1920, screen height / 1080), so its size in canvas units follows
 // the screen's aspect and anchored rectangles stick to their edges.
+#include "platform/animation.hpp"
 #include "platform/object.hpp"
 #include "platform/render.hpp"
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace dr {
+
+struct AudioClip;
 
 constexpr float kReferenceWidth = 1920;
 constexpr float kReferenceHeight = 1080;
@@ -97,7 +100,7 @@ public:
     void press();
     bool hasOperation(const std::string& operation, const std::string& argument = {}) const;
     double lastPressed() const { return pressedAt; }
-    // Drawn pressed while a finger holds it.
+    // Held by a finger: drawn with `pressedLook`, as it is for `pressedFor` seconds after a click.
     bool held = false;
     // Leaves its screen (back, close, later): Escape, a gamepad's B and a phone's back key
     // press the top-most such button on screen.
@@ -105,19 +108,22 @@ public:
     // The button that a gamepad's confirm or the Return key would press now; drawn with a
     // ring. The window's input sets it.
     bool focused = false;
+    Look pressedLook;
+    double pressedFor = 0.12;
+    // How it is drawn while not interactable.
+    Look disabledLook;
+    // Played when a press clicks it (a sound of the game, none by default).
+    std::shared_ptr<AudioClip> clickSound;
 
 private:
     double pressedAt = -1;
 };
 
-// True when a panel's animation has taken it out of view: an Animator on the object whose
-// "Deactive", "DeActive" or "Close" parameter is set (panels are hidden that way, not by
-// deactivating them).
-bool isAnimatedAway(const GameObject& o);
-
-// True when a person could see the object: it is active in the hierarchy, every screen
-// layer above it is enabled, no scale on the way is zero, and no panel on the way has
-// been animated out of view.
+// True when a person could see the object and, for a button, press it: it is active, every
+// screen layer above it is enabled, no scale on the way is zero, its animations show it
+// (not hidden, not faded out, not playing its way out), and a touch at a button's centre
+// meets that button rather than something drawn over it. Windows, scripts and the
+// autopilot all decide by this one rule (see ui_layout.hpp).
 bool isOnScreen(const GameObject& o);
 
 }  // namespace dr

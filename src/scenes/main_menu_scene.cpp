@@ -12,6 +12,7 @@
 #include "menus/settings_manager.hpp"
 #include "platform/ads.hpp"
 #include "scenes/menu_ui.hpp"
+#include "scenes/ui_looks.hpp"
 #include "scenes/persistent_objects.hpp"
 
 using namespace menu_ui;
@@ -199,6 +200,7 @@ dr::Button& switchButton(dr::Engine& e, dr::GameObject& parent, const std::strin
     dr::Image& img = panel(e, name, parent, {kCentre, at, {160, 80}}, kWhite);
     img.sprite = switchOffSprite();
     auto& b = img.gameObject().addComponent<dr::Button>();
+    looks::buttonLooks(b);
     b.bind(operation, std::move(call));
     label(e, name + "Caption", img.gameObject(), {kLeft, {-24, 0}, {300, 70}, kRight}, caption, 44, kWhite,
           dr::TextAlign::Right);

@@ -1,5 +1,7 @@
 #include "scenes/menu_ui.hpp"
 
+#include "scenes/ui_looks.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -101,6 +103,7 @@ dr::Button& button(dr::Engine& e, const std::string& name, dr::GameObject& paren
                    const std::string& argument, dr::Color color, float fontSize) {
     dr::Image& img = panel(e, name, parent, place, color);
     auto& b = img.gameObject().addComponent<dr::Button>();
+    looks::buttonLooks(b);
     if (call) b.bind(operation, std::move(call), argument);
     if (!caption.empty())
         label(e, name + "Text", img.gameObject(), {kCentre, {0, 0}, place.size}, caption, fontSize, kWhite)
@@ -110,7 +113,7 @@ dr::Button& button(dr::Engine& e, const std::string& name, dr::GameObject& paren
 
 dr::Animator& animator(dr::GameObject& o, const std::string& style) {
     auto& a = o.addComponent<dr::Animator>();
-    a.style = style;
+    a.controller = looks::controller(style);
     return a;
 }
 
@@ -129,6 +132,7 @@ dr::Button& musicSwitch(dr::Engine& e, dr::GameObject& parent, const Place& plac
     dr::Image& img = panel(e, "MusicSwitch", parent, place, kWhite);
     img.sprite = audioVolumeOfMusic(e) > 0 ? switchOnSprite() : switchOffSprite();
     auto& b = img.gameObject().addComponent<dr::Button>();
+    looks::buttonLooks(b);
     dr::Ref<dr::Image> imageRef(&img);
     dr::Engine* engine = &e;
     // The switch passes its new state: the opposite of what the music does now.

@@ -5,6 +5,7 @@
 #include "hud/ui_manager.hpp"
 #include "menus/tutorial_manager.hpp"
 #include "scenes/menu_ui.hpp"
+#include "scenes/ui_looks.hpp"
 #include "vehicle/camera_follow.hpp"
 #include "vehicle/main_roller.hpp"
 
@@ -53,6 +54,7 @@ dr::Button& switchButton(dr::Engine& e, dr::GameObject& parent, const std::strin
     dr::Image& img = panel(e, name, parent, {kCentre, at, {160, 80}}, kWhite);
     img.sprite = switchOffSprite();
     auto& b = img.gameObject().addComponent<dr::Button>();
+    looks::buttonLooks(b);
     b.bind(operation, std::move(call));
     label(e, name + "Caption", img.gameObject(), {kLeft, {-24, 0}, {300, 70}, kRight}, caption, 44, kWhite,
           dr::TextAlign::Right);

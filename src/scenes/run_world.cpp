@@ -4,6 +4,7 @@
 //
 // Every number the scene editor would have set is a named constant below, with its reason.
 #include "scenes/run_scene.hpp"
+#include "scenes/ui_looks.hpp"
 
 #include "actors/coin.hpp"
 #include "actors/crates.hpp"
@@ -554,8 +555,7 @@ dr::TemplateRef zombieTemplate(int kind, const dr::TemplateRef& coin, const dr::
         box.size = k.box;
         box.center = Vec3{0, k.box.y * 0.5f + kZombieFootClearance, 0};
         o.addComponent<dr::GroundFitter>();
-        auto& anim = o.addComponent<dr::Animator>();
-        anim.style = name;
+        looks::zombieFigure(o, kind);
         auto& groan = o.addComponent<dr::AudioSource>();
         groan.clip = groanClip;
         groan.volume = kGroanVolume;

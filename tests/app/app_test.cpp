@@ -8,6 +8,7 @@
 #include "app/ui_driver.hpp"
 #include "core/player_data.hpp"
 #include "core/saving_data_system.hpp"
+#include "garage/garage_manager.hpp"
 #include "hud/ui_manager.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "vehicle/main_roller.hpp"
@@ -440,6 +441,50 @@ TEST(Quitting, LeavingTheAppDuringTheCountdownDoesNotPause) {
     ASSERT_TRUE(ui);
     EXPECT_EQ(game.e.time.timeScale(), 0.0f);
     EXPECT_FALSE(ui->pauseCanvas->enabled);
+}
+
+// Panels that come back after being closed take presses again, for scripts as for a
+// person: the garage's not-enough panel, and the level cards of a reopened level selector.
+TEST(Script, PanelsShownAgainTakePressesAgain) {
+    struct Case {
+        const char* scene;
+        const char* script;
+        const char* afterwards;  // the scene that should be playing at the end
+    };
+    const Case cases[] = {
+        {"Garage",
+         "wait 0.5\npress GarageManager.UpgradeMainRoller\nwait 0.5\npress GarageManager.PanelsClose\nwait 0.5\n"
+         "press GarageManager.UpgradeMainRoller\nwait 0.5\npress GarageManager.PanelsClose\nwait 0.5\n",
+         "Garage"},
+        {"MainMenu",
+         "wait 0.5\npress MainMenuManager.ActivateLevelCanvas\nwait 0.5\npress MainMenuManager.DeActivateLevelCanvas\n"
+         "wait 0.5\npress MainMenuManager.ActivateLevelCanvas\nwait 0.5\n"
+         "press MainMenuManager.StartInfiniteGame InfiniteRoll\nwait 4\n",
+         "InfiniteRoll"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        TempDir dir;
+        Options o;
+        o.dataDir = dir.path;
+        o.seed = 1;
+        Engine e;
+        configureEngine(e, o);
+        e.log.setCapture(true);
+        std::string error;
+        auto commands = parseScript(c.script, sceneNames(), error);
+        ASSERT_TRUE(commands) << error;
+        ScriptRunner runner(*commands, nullptr);
+        runner.install(e);
+        e.loadSceneNow(c.scene);
+        HeadlessBackend backend;
+        backend.run(e, 600);
+        EXPECT_EQ(runner.refusedPresses(), 0);
+        EXPECT_EQ(e.activeSceneName(), c.afterwards);
+        if (auto* g = e.findComponent<GarageManager>("GarageManager")) {
+            EXPECT_FALSE(g->notEnoughCoinsPanel->activeSelf());  // the second close took it away
+        }
+    }
 }
 
 TEST(HeadlessRun, TheSameSeedGivesTheSameSummary) {

@@ -1,8 +1,8 @@
 #include "platform/sdl/input_mapper.hpp"
 
 #include "platform/ads.hpp"
-#include "platform/sdl/ui_layout.hpp"
-#include "sdl_ui/ui_fixture.hpp"
+#include "platform/ui_layout.hpp"
+#include "support/ui_fixture.hpp"
 
 using namespace dr;
 
@@ -225,7 +225,7 @@ TEST_F(Mapper, TheAdvertisementTakesEveryTouch) {
     EXPECT_EQ(e.input.touchCount(), 0);
     EXPECT_TRUE(e.ads().isShowing());
 
-    Vec2 close = sdl::adCloseRect(1920, 1080).center();
+    Vec2 close = adCloseRect(1920, 1080).center();
     finger(SDL_FINGERDOWN, 2, close);
     finger(SDL_FINGERUP, 2, close);
     EXPECT_FALSE(e.ads().isShowing());

@@ -3,7 +3,7 @@
 #include "platform/ads.hpp"
 #include "platform/engine.hpp"
 #include "platform/ui.hpp"
-#include "platform/sdl/ui_layout.hpp"
+#include "platform/ui_layout.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +49,6 @@ struct InputMapper::Impl {
     std::map<Key, std::set<Source>> keyHolders;
     std::map<std::string, std::set<Source>> buttonHolders;
     std::vector<SDL_GameController*> pads;
-    AnimatorTracker tracker;
     bool padsStarted = false;
     // Menu focus: the button a confirm would press, shown once a key or a pad navigates
     // and hidden again by a touch or the mouse.
@@ -85,8 +84,7 @@ struct InputMapper::Impl {
     }
 
     std::vector<UiNode> visible(Engine& e) {
-        tracker.update(e);
-        return collectUi(e, uiFrame(e.input.screenWidth(), e.input.screenHeight()), tracker);
+        return collectUi(e);
     }
 
     // Buttons in reach of the focus: on screen, pressable, the top-most thing at their
@@ -504,7 +502,6 @@ void InputMapper::beginFrame(Engine& e) {
         if (SDL_WasInit(SDL_INIT_VIDEO) && !SDL_WasInit(SDL_INIT_GAMECONTROLLER))
             SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
-    m.tracker.update(e);
     m.updateFocus(e);
     for (auto& [key, f] : m.fingers) {
         if (!f.onButton) {

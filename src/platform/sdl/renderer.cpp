@@ -1,6 +1,6 @@
 #include "platform/sdl/renderer.hpp"
 
-#include "art/creatures.hpp"
+#include "platform/animation.hpp"
 #include "platform/media.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
@@ -51,18 +51,6 @@ void transformBox(const Mat4& m, Vec3 lo, Vec3 hi, Vec3& outLo, Vec3& outHi) {
     outHi = wc + wh;
 }
 
-// "zombie3" -> 3; -1 when the style names no figure.
-int figureKind(const Animator& a) {
-    const std::string& s = a.style;
-    if (s.size() <= 6 || s.size() > 8) return -1;
-    int k = 0;
-    for (std::size_t i = 6; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9') return -1;
-        k = k * 10 + (s[i] - '0');
-    }
-    return k < art::kZombieKinds ? k : -1;
-}
-
 struct Pose {
     Vec3 position{0};
     Quat rotation = kIdentity;
@@ -90,7 +78,7 @@ struct Renderer::Impl {
         std::vector<MeshRenderer*> meshes;
         std::vector<Terrain*> terrains;
         std::vector<ParticleSystem*> particleSystems;
-        std::unordered_map<const GameObject*, Animator*> zombies;
+        std::unordered_map<const GameObject*, Figure*> figures;
         std::vector<VideoPlayer*> videos;
         std::unordered_map<const GameObject*, Rigidbody*> bodies;
         GameObject* leader = nullptr;  // the roller: the body tagged "Player"
@@ -114,15 +102,7 @@ struct Renderer::Impl {
     };
     std::unordered_map<std::uint64_t, Track> tracks;
     std::unordered_map<const Transform*, Mat4> matrices;
-    // Each zombie's animation: the state it shows and the game time it has shown it.
-    struct FigureClock {
-        std::string state;
-        float seconds = 0;
-        long frame = -1;
-    };
-    std::unordered_map<std::uint64_t, FigureClock> figureClocks;
     std::vector<Mat4> partTransforms;
-    float frameDelta = 0;
 
     void gather(Engine& e);
     Pose cameraPose(const Camera& cam);
@@ -131,7 +111,7 @@ struct Renderer::Impl {
     FrameSetup setupFrame(const Camera& cam, const Pose& pose, int width, int height);
     void collectMeshes(const FrameSetup& f);
     void fillMaterial(MeshDraw& d, const Material& m);
-    void addFigure(const GameObject& o, const Animator& a, int kind, const Mat4& model, const MeshDraw& look, int level);
+    void addFigure(const Figure& fig, const Mat4& model, const MeshDraw& look, int level);
     void collectShadows(const FrameSetup& f, std::vector<BlobShadow>& out);
     bool groundUnder(Vec3 p, float& height, Vec3& normal) const;
     void renderPreviews(Engine& e);
@@ -198,8 +178,8 @@ void Renderer::Impl::gather(Engine& e) {
                 found.cameras.push_back(cam);
             } else if (auto* env = dynamic_cast<Environment*>(c)) {
                 if (!found.environment) found.environment = env;
-            } else if (auto* a = dynamic_cast<Animator*>(c)) {
-                if (a->style.rfind("zombie", 0) == 0) found.zombies[&o] = a;
+            } else if (auto* fig = dynamic_cast<Figure*>(c)) {
+                if (fig->pose && !fig->parts.empty()) found.figures[&o] = fig;
             } else if (auto* v = dynamic_cast<VideoPlayer*>(c)) {
                 found.videos.push_back(v);
             }
@@ -391,7 +371,6 @@ static int meshLevel(float pixels) {
 }
 
 constexpr float kSmallestPixels = 3;   // anything smaller is not drawn
-constexpr float kFigurePixels = 45;    // below this a zombie is its rest-pose mesh, not a figure
 
 void Renderer::Impl::collectMeshes(const FrameSetup& f) {
     const Frustum frustum = f.frustum();
@@ -419,14 +398,11 @@ void Renderer::Impl::collectMeshes(const FrameSetup& f) {
         fillMaterial(d, m);
         if (mr->mesh->name == "skyDome") d.fog = 0;
         d.depth = glm::dot(Vec3(model[3]) - f.cameraPosition, f.cameraForward);
-        auto zombie = pixels >= kFigurePixels ? found.zombies.find(&mr->gameObject()) : found.zombies.end();
-        if (zombie != found.zombies.end()) {
-            int kind = figureKind(*zombie->second);
-            if (kind >= 0) {
-                addFigure(mr->gameObject(), *zombie->second, kind, model, d, level);
-                ++stats.meshInstances;
-                continue;
-            }
+        auto figure = found.figures.empty() ? found.figures.end() : found.figures.find(&mr->gameObject());
+        if (figure != found.figures.end() && pixels >= figure->second->nearPixels) {
+            addFigure(*figure->second, model, d, level);
+            ++stats.meshInstances;
+            continue;
         }
         batcher.add(d);
         ++stats.meshInstances;
@@ -467,29 +443,13 @@ void Renderer::Impl::fillMaterial(MeshDraw& d, const Material& m) {
     d.mirrored = glm::determinant(glm::mat3(d.model)) < 0;
 }
 
-void Renderer::Impl::addFigure(const GameObject& o, const Animator& a, int kind, const Mat4& model, const MeshDraw& look,
-                               int level) {
-    // The strongest state wins when several are set (the promo film sets two at once).
-    static const char* const kStates[] = {"isAttacking", "promoWalk", "isWalking", "isIdle", "noAnimation"};
-    std::string state = "noAnimation";
-    for (const char* s : kStates)
-        if (a.getBool(s)) {
-            state = s;
-            break;
-        }
-    FigureClock& clock = figureClocks[o.serial()];
-    if (clock.state != state) {
-        clock.state = state;
-        // Neighbours should not step in time: each starts at its own point of the cycle.
-        clock.seconds = float(o.serial() % 97) * 0.137f;
-    } else if (clock.frame != framesDrawn) {
-        clock.seconds += frameDelta;
-    }
-    clock.frame = framesDrawn;
-    art::poseFigure(kind, state, clock.seconds, partTransforms);
-    const auto& parts = art::figure(kind);
-    for (std::size_t p = 0; p < parts.size() && p < partTransforms.size(); ++p) {
-        GpuMesh* g = cache.mesh(parts[p].mesh, look.mesh && level > 0 ? 1 : 0);
+void Renderer::Impl::addFigure(const Figure& fig, const Mat4& model, const MeshDraw& look, int level) {
+    // The pose clip and its time come from the figure's animation controller.
+    const Animator* a = fig.gameObject().getComponent<Animator>();
+    const AnimState* state = a ? a->state() : nullptr;
+    fig.pose(state ? state->pose : std::string(), a ? float(a->stateTime()) : 0.0f, partTransforms);
+    for (std::size_t p = 0; p < fig.parts.size() && p < partTransforms.size(); ++p) {
+        GpuMesh* g = cache.mesh(fig.parts[p], look.mesh && level > 0 ? 1 : 0);
         if (!g) continue;
         MeshDraw d = look;
         d.mesh = g;
@@ -537,7 +497,7 @@ void Renderer::Impl::collectShadows(const FrameSetup& f, std::vector<BlobShadow>
         float sx = glm::length(Vec3(m[0])), sz = glm::length(Vec3(m[2]));
         add(Vec3(m[3]), mr->blobShadowRadius * std::max(sx, sz));
     }
-    for (auto& [z, anim] : found.zombies) {
+    for (auto& [z, fig] : found.figures) {
         auto* mr = z->getComponent<MeshRenderer>();
         if (!mr || !mr->castsBlobShadow) add(Vec3(drawMatrix(z->transform)[3]), 0.8f);
     }
@@ -586,7 +546,6 @@ void Renderer::render(Engine& e, int width, int height) {
     r.matrices.clear();
     r.batcher.clear();
     r.gather(e);
-    r.frameDelta = e.time.deltaTime();
 
     // Which physics step the frame sits after, and how far into the next one.
     r.alpha = std::clamp(e.physicsAlpha(), 0.0f, 1.0f);
@@ -701,8 +660,6 @@ void Renderer::render(Engine& e, int width, int height) {
         r.terrain.purge();
         for (auto it = r.tracks.begin(); it != r.tracks.end();)
             it = r.framesDrawn - it->second.frame > 2 ? r.tracks.erase(it) : std::next(it);
-        for (auto it = r.figureClocks.begin(); it != r.figureClocks.end();)
-            it = r.framesDrawn - it->second.frame > 2 ? r.figureClocks.erase(it) : std::next(it);
     }
 }
 

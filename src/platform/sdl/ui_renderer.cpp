@@ -5,12 +5,11 @@
 #include "platform/media.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
+#include "platform/ui_layout.hpp"
 #include "platform/sdl/gl_util.hpp"
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/text_renderer.hpp"
-#include "platform/sdl/ui_anim.hpp"
 #include "platform/sdl/ui_icons.hpp"
-#include "platform/sdl/ui_layout.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -134,7 +133,6 @@ struct UiRenderer::Impl {
     GLuint white = 0;
     bool ready = false;
     TextRenderer text;
-    AnimatorTracker tracker;
 
     struct Batch {
         GLuint texture;
@@ -608,8 +606,7 @@ void UiRenderer::draw(Engine& e, int drawableW, int drawableH) {
     m.screenW = drawableW;
     m.screenH = drawableH;
 
-    m.tracker.update(e);
-    const std::vector<UiNode> nodes = collectUi(e, uiFrame(drawableW, drawableH), m.tracker);
+    const std::vector<UiNode> nodes = collectUi(e, uiFrame(drawableW, drawableH));
     for (const UiNode& n : nodes) m.drawNode(n);
     if (e.ads().isShowing()) m.drawAdvertisement(e);
     if (e.time.frameCount() % 120 == 0) m.purgeSprites();

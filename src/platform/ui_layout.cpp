@@ -1,11 +1,11 @@
-#include "platform/sdl/ui_layout.hpp"
+#include "platform/ui_layout.hpp"
 
 #include "platform/engine.hpp"
-#include "platform/media.hpp"
+#include "platform/animation.hpp"
 
 #include <algorithm>
 
-namespace dr::sdl {
+namespace dr {
 
 namespace {
 
@@ -28,6 +28,16 @@ ScreenRect normalized(const ScreenRect& r) { return {glm::min(r.min, r.max), glm
 
 Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+// `by` applied on top of `l`.
+void combine(Look& l, const Look& by) {
+    l.scale *= by.scale;
+    l.alpha *= by.alpha;
+    l.offset += by.offset;
+    l.tint = mul(l.tint, by.tint);
+    if (by.flash.a > l.flash.a) l.flash = by.flash;
+    l.interactive = l.interactive && by.interactive;
+}
+
 bool allCanvasesEnabled(const GameObject& o) {
     for (auto* c : o.getComponents<Canvas>())
         if (!c->enabled) return false;
@@ -37,7 +47,6 @@ bool allCanvasesEnabled(const GameObject& o) {
 struct Walker {
     Engine& e;
     const UiFrame& f;
-    const AnimatorTracker& tracker;
     double now;
     Frame root;
     std::vector<UiNode>& out;
@@ -67,18 +76,12 @@ struct Walker {
         Frame mine = rt ? layout(*rt, parent) : parent;
         ScreenRect rest = toPixels(mine);
 
-        UiLook look;
-        if (auto* anim = o.getComponent<Animator>()) look = lookOf(*anim, now, tracker.since(*anim));
+        Look look;
+        if (auto* anim = o.getComponent<Animator>(); anim && anim->enabled) look = anim->look();
         if (look.hidden) return;
         if (auto* b = o.getComponent<Button>(); b && b->enabled) {
-            if (b->held || (b->lastPressed() >= 0 && now - b->lastPressed() < kPressedLook)) {
-                look.scale *= 0.94f;
-                look.tint = mul(look.tint, {0.8f, 0.8f, 0.8f, 1});
-            }
-            if (!b->interactable) {
-                look.tint = mul(look.tint, {0.62f, 0.62f, 0.62f, 1});
-                look.alpha *= 0.75f;
-            }
+            if (b->held || (b->lastPressed() >= 0 && now - b->lastPressed() < b->pressedFor)) combine(look, b->pressedLook);
+            if (!b->interactable) combine(look, b->disabledLook);
         }
 
         const Vec2 c = rest.center();
@@ -135,7 +138,9 @@ UiFrame uiFrame(int screenW, int screenH) {
     return f;
 }
 
-std::vector<UiNode> collectUi(Engine& e, const UiFrame& frame, const AnimatorTracker& tracker) {
+std::vector<UiNode> collectUi(Engine& e) { return collectUi(e, uiFrame(e.input.screenWidth(), e.input.screenHeight())); }
+
+std::vector<UiNode> collectUi(Engine& e, const UiFrame& frame) {
     std::vector<Canvas*> roots;
     for (Canvas* c : e.allComponents<Canvas>()) {
         GameObject& o = c->gameObject();
@@ -153,7 +158,7 @@ std::vector<UiNode> collectUi(Engine& e, const UiFrame& frame, const AnimatorTra
 
     std::vector<UiNode> out;
     Frame root{Vec2{0}, (frame.safe.max - frame.safe.min) / frame.scale, Vec2{1}};
-    Walker w{e, frame, tracker, e.time.realtimeSinceStartup(), root, out};
+    Walker w{e, frame, e.time.realtimeSinceStartup(), root, out};
     for (Canvas* c : roots) {
         w.visit(c->gameObject(), nullptr, {}, true);
         ++w.canvasIndex;
@@ -181,6 +186,14 @@ Button* hitButton(const std::vector<UiNode>& nodes, Vec2 point) {
     return nullptr;
 }
 
+bool isOnScreen(const std::vector<UiNode>& nodes, const GameObject& o) {
+    auto node = std::find_if(nodes.begin(), nodes.end(), [&](const UiNode& n) { return n.object == &o; });
+    if (node == nodes.end() || !node->interactive || node->alpha <= 0.01f) return false;
+    auto* b = o.getComponent<Button>();
+    if (!b || !b->enabled) return true;
+    return hitButton(nodes, node->box.center()) == b;
+}
+
 ScreenRect adCloseRect(int screenW, int screenH) {
     float s = std::min(float(screenW) / kReferenceWidth, float(screenH) / kReferenceHeight);
     float size = 120 * s, margin = 36 * s;
@@ -188,4 +201,4 @@ ScreenRect adCloseRect(int screenW, int screenH) {
     return {max - Vec2{size}, max};
 }
 
-}  // namespace dr::sdl
+}  // namespace dr

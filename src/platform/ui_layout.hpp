@@ -1,6 +1,7 @@
 #pragma once
 // Where the overlay's objects are on screen, in drawing order, with their animations
-// applied. Drawing and touch hit testing share it, so a tap lands on what is seen.
+// applied. Drawing, touches, scripts and the autopilot share it, so a press lands on what
+// is seen.
 //
 // The layout follows RectTransform (anchor, pivot, position, size in canvas units on the
 // 1920 x 1080 reference, y up) inside a safe area of the screen: on screens wider than 2:1
@@ -9,12 +10,11 @@
 // whole screen and every rectangle matches RectTransform::screenRect exactly.
 #include "platform/math.hpp"
 #include "platform/ui.hpp"
-#include "platform/sdl/ui_anim.hpp"
 
 #include <string>
 #include <vector>
 
-namespace dr::sdl {
+namespace dr {
 
 struct UiFrame {
     int screenW = 0, screenH = 0;  // drawable pixels
@@ -49,18 +49,22 @@ struct UiNode {
     int canvasIndex = 0;        // position of its screen layer in drawing order
 };
 
-// Press feedback: a button looks pressed while held and this long after a click.
-constexpr double kPressedLook = 0.12;
-
 // Every visible object of every enabled screen layer, in drawing order (layers by
 // sortingOrder, then creation order; inside a layer parents before children, siblings in
 // order). Hidden layers, inactive objects, zero scales and hidden looks are left out.
-std::vector<UiNode> collectUi(Engine& e, const UiFrame& frame, const AnimatorTracker& tracker);
+std::vector<UiNode> collectUi(Engine& e, const UiFrame& frame);
+// The same for the engine's screen size.
+std::vector<UiNode> collectUi(Engine& e);
 
 // The top-most interactive on-screen button under `point` (drawable pixels, y up), or null.
 Button* hitButton(const std::vector<UiNode>& nodes, Vec2 point);
 
+// Whether a person could see `o` in `nodes` and, for a button, press it: drawn, not faded
+// out, not playing its way out, and (for a button) the top of what a touch at its centre
+// meets.
+bool isOnScreen(const std::vector<UiNode>& nodes, const GameObject& o);
+
 // The advertisement overlay's close button, in drawable pixels.
 ScreenRect adCloseRect(int screenW, int screenH);
 
-}  // namespace dr::sdl
+}  // namespace dr

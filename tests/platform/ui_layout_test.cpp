@@ -1,19 +1,15 @@
-#include "platform/sdl/ui_layout.hpp"
+#include "platform/ui_layout.hpp"
 
-#include "sdl_ui/ui_fixture.hpp"
+#include "scenes/ui_looks.hpp"
+#include "support/ui_fixture.hpp"
 
 using namespace dr;
-using dr::sdl::AnimatorTracker;
 
 namespace {
 
 class HitTest : public UiFixture {
 protected:
-    AnimatorTracker tracker;
-    Button* hit(Vec2 pixel) {
-        tracker.update(e);
-        return sdl::hitButton(sdl::collectUi(e, sdl::uiFrame(1920, 1080), tracker), pixel);
-    }
+    Button* hit(Vec2 pixel) { return hitButton(collectUi(e, uiFrame(1920, 1080)), pixel); }
 };
 
 const Vec2 kCentre{960, 540};
@@ -66,20 +62,22 @@ TEST_F(HitTest, AClosedPanelIsNotTappableAndOpensAgainWhenShown) {
     GameObject& dialog = panel(l, "dialog", {0, 0}, {600, 400});
     Button& ok = button(dialog, "ok", {0, 0}, {200, 100});
     Animator& anim = dialog.addComponent<Animator>();
+    anim.controller = looks::controller("panel");
     e.frames(2);
     EXPECT_EQ(hit(kCentre), &ok);
 
     anim.setBool("DeActive", true);
+    e.frame(1.0 / 60);
     EXPECT_EQ(hit(kCentre), nullptr);  // on its way out
-    e.seconds(sdl::kLookOut + 0.1);
+    e.seconds(looks::kOut + 0.1);
     EXPECT_EQ(hit(kCentre), nullptr);  // gone from view, though still active
 
     // Switched off and on again, the controller starts over: the old "DeActive" no longer counts.
     dialog.setActive(false);
     e.frame(1.0 / 60);
-    tracker.update(e);
     dialog.setActive(true);
-    e.seconds(sdl::kLookIn + 0.1);
+    EXPECT_FALSE(anim.getBool("DeActive"));
+    e.seconds(looks::kIn + 0.1);
     EXPECT_EQ(hit(kCentre), &ok);
 }
 
@@ -90,7 +88,7 @@ TEST(UiFrame, SafeAreaKeepsVeryWideAndPortraitScreensClear) {
     };
     for (Case c : {Case{1920, 1080, false, false}, Case{2160, 1080, false, false}, Case{2400, 1080, true, false},
                    Case{1080, 1920, false, true}}) {
-        sdl::UiFrame f = sdl::uiFrame(c.w, c.h);
+        UiFrame f = uiFrame(c.w, c.h);
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         EXPECT_EQ(f.safe.min.x > 0, c.insetX);
         EXPECT_EQ(f.safe.min.y > 0, c.insetY);
@@ -114,8 +112,7 @@ TEST_F(HitTest, LayoutMatchesTheEngineRectanglesOnOrdinaryScreens) {
     GameObject& cover = panel(bar, "cover", {0, 0}, {10, 10});
     cover.getComponent<RectTransform>()->fillParent = true;
     e.input.setScreenSize(1280, 720);
-    tracker.update(e);
-    auto nodes = sdl::collectUi(e, sdl::uiFrame(1280, 720), tracker);
+    auto nodes = collectUi(e, uiFrame(1280, 720));
     ASSERT_EQ(nodes.size(), 3u);
     ScreenRect barRect = r->screenRect(), coverRect = cover.getComponent<RectTransform>()->screenRect();
     EXPECT_NEAR(coverRect.min.x, barRect.min.x, 1e-3);
