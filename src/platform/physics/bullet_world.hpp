@@ -258,6 +258,27 @@ inline Vec3 fromBt(const btVector3& v) { return {float(v.x()), float(v.y()), flo
 inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat fromBt(const btQuaternion& q) { return Quat(float(q.w()), float(q.x()), float(q.y()), float(q.z())); }
 
+// ---- shared by the world's sources ----
+
+// Broadphase groups. Triggers meet everything, statics included; two static colliders or
+// kinematic bodies never meet each other, as in every engine.
+constexpr int kDynamicGroup = btBroadphaseProxy::DefaultFilter;
+constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
+constexpr int kTriggerGroup = 1 << 6;
+constexpr int kAllGroups = -1;
+
+inline btTransform poseOf(Vec3 p, Quat q) { return btTransform(toBt(glm::normalize(q)), toBt(p)); }
+
+// The solid colliders of an object with a Rigidbody are that body's shape, never objects
+// of their own, whether they are on or off.
+inline bool partOfBody(const BodyEntry& e, const ColliderSlot& s) { return e.rb && !s.trigger() && !s.terrain(); }
+
+// The entry a collision object belongs to (its own slot's, or the body's).
+inline BodyEntry* ownerOf(const btCollisionObject* o) {
+    if (auto* s = BulletWorld::slotOf(o)) return s->entry;
+    return BulletWorld::entryOf(o);
+}
+
 }  // namespace dr::physics
 
 namespace dr::physics {

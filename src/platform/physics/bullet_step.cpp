@@ -1,0 +1,164 @@
+// One step: following what code moved, simulating, and writing the dynamic bodies' poses
+// back to their transforms.
+#include "platform/physics/bullet_world.hpp"
+
+#include "platform/engine.hpp"
+
+#include <algorithm>
+
+namespace dr::physics {
+
+void BulletWorld::step(float dt) {
+    lastDt = dt;
+    ++stepCount;
+    // Events of the last step never dispatched are dropped with their ended pairs.
+    events.clear();
+    compactPairs();
+    flushDirty();
+    for (std::size_t i = 0; i < terrainSlots.size(); ++i) checkTerrain(*terrainSlots[i]);
+    syncFromTransforms(dt);
+    sweepMovedColliders();
+    world->stepSimulation(dt, 0, dt);
+    for (ColliderSlot* s : wokenSlots)
+        if (s->object) s->object->setActivationState(ISLAND_SLEEPING);
+    wokenSlots.clear();
+    writeBack();
+    gatherContacts();
+    diffContacts();
+}
+
+void BulletWorld::moveSlots(BodyEntry& e, const btTransform& pose, bool sweep, bool triggersOnly) {
+    for (auto& s : e.slots) {
+        if (!s->object || (triggersOnly && !s->trigger())) continue;
+        const btTransform to = s->terrain() ? terrainPose(*s, e.lastPos) : pose * s->offset;
+        if (s->terrain()) s->terrainBase = e.lastPos;
+        if (sweep && !s->sweep) {
+            s->sweep = true;
+            s->sweepFrom = s->object->getWorldTransform();
+        }
+        s->object->setWorldTransform(to);
+        if (s->inWorld) {
+            world->updateSingleAabb(s->object.get());
+            wakeSlot(*s);
+        }
+    }
+}
+
+void BulletWorld::teleport(BodyEntry& e, Vec3 p, Quat q) {
+    const btTransform pose = poseOf(p, q);
+    e.lastPos = p;
+    e.lastRot = q;
+    if (e.body) {
+        const btTransform from = e.body->getWorldTransform();
+        e.body->setWorldTransform(pose);
+        e.body->setInterpolationWorldTransform(pose);
+        if (e.rb && e.rb->isKinematic) {
+            // A kinematic body moved by code is a teleport: no velocity of its own.
+            e.body->setActivationState(ACTIVE_TAG);
+            e.body->setDeactivationTime(0);
+            for (auto& s : e.slots)
+                if (s->childIndex >= 0 && !s->sweep) {
+                    s->sweep = true;
+                    s->sweepFrom = from * s->offset;
+                }
+        } else {
+            e.body->activate(true);
+        }
+        if (e.bodyInWorld) world->updateSingleAabb(e.body.get());
+    }
+    moveSlots(e, pose, true, false);
+}
+
+void BulletWorld::syncFromTransforms(float dt) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        BodyEntry& e = *entries[i];
+        const bool present = e.object->activeInHierarchy();
+        if (present != e.present) {
+            e.present = present;
+            if (!present) {
+                takeOut(e);
+                continue;
+            }
+            rebuild(e);  // back in, at wherever code has put it meanwhile
+        }
+        if (!present) continue;
+
+        const Transform& t = e.object->transform;
+        bool needRebuild = lossyScale(t) != e.lastScale;
+        for (auto& s : e.slots) {
+            if (needRebuild) break;
+            if (shapeKeyOf(*s->collider, s->kind, e.lastScale) != s->key) {
+                needRebuild = true;
+                break;
+            }
+            const bool enabled = s->collider->enabled;
+            if (enabled == s->wantEnabled) continue;
+            s->wantEnabled = enabled;
+            if (partOfBody(e, *s)) {
+                needRebuild = true;  // the body's shape changes
+            } else if (s->object) {
+                if (!enabled && s->inWorld) {
+                    world->removeCollisionObject(s->object.get());
+                    s->inWorld = false;
+                } else if (enabled) {
+                    putIn(e);
+                }
+            }
+        }
+        if (e.body && e.rb && !applySettings(e, dt, false)) needRebuild = true;
+        if (needRebuild) {
+            rebuild(e);
+        } else {
+            const Vec3 p = t.position();
+            const Quat q = t.rotation();
+            if (p != e.lastPos || q != e.lastRot) teleport(e, p, q);
+        }
+        if (e.body) {
+            e.stepVelocity = fromBt(e.body->getLinearVelocity());
+            e.freezeRef = e.lastPos;
+            e.prevPos = e.lastPos;
+            e.prevRot = e.lastRot;
+        }
+    }
+}
+
+void BulletWorld::writeBack() {
+    for (auto& ep : entries) {
+        BodyEntry& e = *ep;
+        if (!e.bodyInWorld || !e.dynamic()) continue;
+        btRigidBody& b = *e.body;
+        if (!b.isActive()) {
+            e.curPos = e.prevPos;
+            e.curRot = e.prevRot;
+            continue;
+        }
+        btTransform tr = b.getWorldTransform();
+        Vec3 p = fromBt(tr.getOrigin());
+        const Constraints& c = e.rb->constraints;
+        if (c.freezePositionX || c.freezePositionY || c.freezePositionZ) {
+            // Frozen axes stay where the step began, whatever contacts did.
+            btVector3 v = b.getLinearVelocity();
+            const bool f[3] = {c.freezePositionX, c.freezePositionY, c.freezePositionZ};
+            for (int k = 0; k < 3; ++k)
+                if (f[k]) {
+                    p[k] = e.freezeRef[k];
+                    v[k] = 0;
+                }
+            b.setLinearVelocity(v);
+            tr.setOrigin(toBt(p));
+            b.setWorldTransform(tr);
+            b.setInterpolationWorldTransform(tr);
+        }
+        const Quat q = fromBt(tr.getRotation());
+        Transform& t = e.object->transform;
+        t.setPosition(p);
+        t.setRotation(q);
+        e.lastPos = t.position();
+        e.lastRot = t.rotation();
+        e.curPos = p;
+        e.curRot = q;
+        moveSlots(e, tr, e.rb->continuousCollision, true);
+    }
+}
+
+}  // namespace dr::physics
