@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 using namespace dr;
@@ -32,6 +33,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// CPU time of this thread: a frame's cost without the time other processes took the core.
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 struct Scratch {
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
@@ -73,9 +81,9 @@ void tileFigures(std::uint64_t seed, double limit, std::ostream& out) {
     const auto start = Clock::now();
     for (long f = 0; f < long(4 * 3600 * 60); ++f) {
         madeTile = false;
-        const auto a = Clock::now();
+        const double a = threadCpuSeconds();
         g.e.frame(g.backend.frameTime);
-        const double t = seconds(Clock::now() - a) * 1e6;
+        const double t = (threadCpuSeconds() - a) * 1e6;
         g.observer.update(g.e);
         if (g.observer.runStarted()) {
             all.push_back(t);

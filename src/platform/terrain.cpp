@@ -59,7 +59,14 @@ void TerrainData::setHeights(int xBase, int yBase, int w, int h, const std::vect
     const std::size_t n = heights.size();
     if (xBase == 0 && yBase == 0 && w == resolution && h == resolution && values.size() >= n) {
         // The whole field, as a new tile's shape gives it: one straight pass.
-        for (std::size_t i = 0; i < n; ++i) heights[i] = cleanHeight(values[i]);
+        // cleanHeight in a form that compiles to straight vector code: NaN and below 0 go
+        // to 0 (a -0 stays), above 1 to 1.
+        const float* in = values.data();
+        float* out = heights.data();
+        for (std::size_t i = 0; i < n; ++i) {
+            const float v = in[i] >= 0.0f ? in[i] : 0.0f;
+            out[i] = v <= 1.0f ? v : 1.0f;
+        }
         ++heightsVersion;
         return;
     }
@@ -184,7 +191,9 @@ void TerrainData::setAlphamaps(int x, int y, int w, int h, const std::vector<flo
     const std::size_t n = alphas.size();
     if (x == 0 && y == 0 && w == alphaW && h == alphaH && values.size() >= n) {
         // The whole map, as a new tile's paint gives it: one straight pass.
-        for (std::size_t i = 0; i < n; ++i) alphas[i] = std::isnan(values[i]) ? 0.0f : values[i];
+        const float* in = values.data();
+        float* out = alphas.data();
+        for (std::size_t i = 0; i < n; ++i) out[i] = in[i] == in[i] ? in[i] : 0.0f;  // NaN is not itself
         ++alphasVersion;
         return;
     }
