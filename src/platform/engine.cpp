@@ -372,7 +372,7 @@ void Engine::physicsStep() {
         if (!o.life()->alive || !o.activeInHierarchy()) continue;
         for (std::size_t k = 0; k < o.components.size(); ++k) {
             Component* c = o.components[k].get();
-            if (c->enabled && c->hasStarted) c->onPhysicsStep();
+            if (c->enabled && c->hasStarted && !c->noStepHook) c->onPhysicsStep();
         }
     }
     physics().step(float(Time::kFixedDelta));
@@ -421,7 +421,7 @@ void Engine::frame(double realDelta) {
         if (!o.life()->alive || !o.activeInHierarchy()) continue;
         for (std::size_t k = 0; k < o.components.size(); ++k) {
             Component* c = o.components[k].get();
-            if (c->enabled && c->hasStarted) c->onFrame();
+            if (c->enabled && c->hasStarted && !c->noFrameHook) c->onFrame();
         }
     }
 

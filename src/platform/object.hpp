@@ -200,8 +200,10 @@ public:
 
     virtual void onCreate() {}        // the instant the object is instantiated
     virtual void onStart() {}         // once, before the first frame or physics step
-    virtual void onFrame() {}         // every frame
-    virtual void onPhysicsStep() {}   // every physics step
+    // The engine calls these two for every component, so a class that has neither is
+    // passed over once its empty hook has run (an override never calls the base hook).
+    virtual void onFrame() { noFrameHook = true; }        // every frame
+    virtual void onPhysicsStep() { noStepHook = true; }   // every physics step
     virtual void onCollisionEnter(const Collision&) {}
     virtual void onCollisionStay(const Collision&) {}
     virtual void onCollisionExit(const Collision&) {}
@@ -233,6 +235,7 @@ private:
     friend class Engine;
     GameObject* owner = nullptr;
     bool hasStarted = false;
+    bool noFrameHook = false, noStepHook = false;  // the class keeps the empty hook
 };
 
 }  // namespace dr

@@ -543,3 +543,39 @@ TEST(EngineRandom, PerlinNoiseStaysInZeroToOneAndIsSmooth) {
     }
     EXPECT_NE(perlinNoise(0.3f, 0.7f), perlinNoise(5.3f, 2.7f));
 }
+
+namespace {
+struct Silent : Component {};  // neither hook of its own
+struct Counter : Component {
+    int frames = 0, steps = 0;
+    void onFrame() override { ++frames; }
+    void onPhysicsStep() override { ++steps; }
+};
+struct Latecomer : Silent {
+    int frames = 0;
+    void onFrame() override { ++frames; }
+};
+}  // namespace
+
+TEST(EngineLifecycle, ComponentsWithoutHooksArePassedOverAndOthersStillHearEveryFrameAndStep) {
+    Engine e;
+    // A hookless component first and between others, on one object, and a class whose
+    // parent has no hook but which has one itself.
+    GameObject& o = e.spawn("o", [](GameObject& g) {
+        g.addComponent<Silent>();
+        g.addComponent<Counter>();
+        g.addComponent<Silent>();
+        g.addComponent<Latecomer>();
+    });
+    for (int i = 0; i < 10; ++i) e.frame(Time::kFixedDelta);
+    auto* c = o.getComponent<Counter>();
+    auto* l = o.getComponent<Latecomer>();
+    EXPECT_EQ(c->frames, 10);
+    EXPECT_EQ(c->steps, 10);
+    EXPECT_EQ(l->frames, 10);
+    // A component added later to the same object is heard too.
+    auto& late = o.addComponent<Counter>();
+    e.frames(3, Time::kFixedDelta);
+    EXPECT_EQ(late.frames, 3);
+    EXPECT_EQ(c->frames, 13);
+}

@@ -46,6 +46,25 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// Bullet predicts the motion of every body before a step, asleep or not. A sleeping body
+// has no velocity (Bullet zeroes it each step it sleeps) and is neither integrated nor
+// re-boxed, and nothing of ours reads its predicted pose, so it is passed over: most bodies
+// of a run (crates and props beside the road) sleep.
+class GameDynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+};
+
 }  // namespace
 
 BulletWorld::BulletWorld(Engine& engine) : engine(engine) {
@@ -55,7 +74,7 @@ BulletWorld::BulletWorld(Engine& engine) : engine(engine) {
     registerTerrainContacts(*dispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<GameDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(toBt(gravityValue));
     // Static colliders are re-boxed when they move, not every step.
     world->setForceUpdateAllAabbs(false);

@@ -79,12 +79,16 @@ void BulletWorld::addPoint(ColliderSlot* s0, ColliderSlot* s1, const btManifoldP
     r.a = s0;
     r.b = s1;
     r.keep = keepPoint;
+    const bool swapped = sortsBefore(s1, s0);
+    if (swapped) std::swap(r.a, r.b);
+    if (!keepPoint) {
+        // Only the pair counts (a trigger, or a pair at rest): no point to work out.
+        manifoldPoints.push_back(r);
+        return;
+    }
     // Bullet's normal points from body 1 towards body 0.
     Vec3 n = fromBt(p.m_normalWorldOnB);
-    if (sortsBefore(s1, s0)) {
-        std::swap(r.a, r.b);
-        n = -n;
-    }
+    if (swapped) n = -n;
     r.point.point = fromBt((p.m_positionWorldOnA + p.m_positionWorldOnB) * btScalar(0.5));
     r.point.normal = n;
     r.point.separation = float(p.getDistance());
