@@ -106,8 +106,9 @@ public:
     // press the top-most such button on screen.
     bool back = false;
     // The button that a gamepad's confirm or the Return key would press now; drawn with a
-    // ring. The window's input sets it.
+    // ring and with `focusedLook`. The window's input sets it.
     bool focused = false;
+    Look focusedLook;
     Look pressedLook;
     double pressedFor = 0.12;
     // How it is drawn while not interactable.

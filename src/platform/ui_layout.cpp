@@ -82,6 +82,7 @@ struct Walker {
         if (auto* b = o.getComponent<Button>(); b && b->enabled) {
             if (b->held || (b->lastPressed() >= 0 && now - b->lastPressed() < b->pressedFor)) combine(look, b->pressedLook);
             if (!b->interactable) combine(look, b->disabledLook);
+            if (b->focused) combine(look, b->focusedLook);
         }
 
         const Vec2 c = rest.center();

@@ -263,6 +263,8 @@ void buttonLooks(dr::Button& b) {
     b.pressedLook.tint = {0.8f, 0.8f, 0.8f, 1};
     b.disabledLook.tint = {0.62f, 0.62f, 0.62f, 1};
     b.disabledLook.alpha = 0.75f;
+    // In focus (a gamepad or the arrow keys): lit with a touch of the ring's gold.
+    b.focusedLook.flash = {1, 0.85f, 0.45f, 0.16f};
 }
 
 }  // namespace looks

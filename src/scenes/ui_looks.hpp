@@ -40,7 +40,7 @@ std::shared_ptr<const dr::AnimatorController> controller(const std::string& styl
 // A zombie's animation controller ("zombie") and its articulated figure of `kind`.
 dr::Animator& zombieFigure(dr::GameObject& o, int kind);
 
-// Pressed: a little smaller and darker; unavailable: greyed and faded.
+// Pressed: a little smaller and darker; unavailable: greyed and faded; in focus: lit.
 void buttonLooks(dr::Button& b);
 
 }  // namespace looks

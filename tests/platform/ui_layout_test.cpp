@@ -129,3 +129,42 @@ TEST_F(HitTest, LayoutMatchesTheEngineRectanglesOnOrdinaryScreens) {
 }
 
 }  // namespace
+
+namespace {
+
+// A button's own looks join whatever its animation shows: pressed while held, greyed while
+// unavailable, lit while in focus; they lift again when the state ends.
+TEST_F(HitTest, AButtonsStateLooksApplyWhileTheStateLasts) {
+    GameObject& l = layer("layer");
+    Button& b = button(l, "b", {0, 0}, {200, 100});
+    b.pressedLook.scale = 0.5f;
+    b.disabledLook.alpha = 0.25f;
+    b.focusedLook.flash = {1, 0.8f, 0.4f, 0.3f};
+    auto node = [&] {
+        auto nodes = collectUi(e, uiFrame(1920, 1080));
+        EXPECT_EQ(nodes.size(), 1u);
+        return nodes.empty() ? UiNode{} : nodes[0];
+    };
+    const float width = node().box.max.x - node().box.min.x;
+    struct Case {
+        bool held, interactable, focused;
+        float width, alpha, flash;
+    } cases[] = {
+        {false, true, false, width, 1, 0},
+        {true, true, false, width * 0.5f, 1, 0},
+        {false, false, false, width, 0.25f, 0},
+        {false, true, true, width, 1, 0.3f},
+        {false, true, false, width, 1, 0},
+    };
+    for (const Case& c : cases) {
+        b.held = c.held;
+        b.interactable = c.interactable;
+        b.focused = c.focused;
+        UiNode n = node();
+        EXPECT_NEAR(n.box.max.x - n.box.min.x, c.width, 1e-3) << c.held << c.interactable << c.focused;
+        EXPECT_NEAR(n.alpha, c.alpha, 1e-4);
+        EXPECT_NEAR(n.flash.a, c.flash, 1e-4);
+    }
+}
+
+}  // namespace
