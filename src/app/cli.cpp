@@ -1,5 +1,6 @@
 #include "app/cli.hpp"
 
+#include "app/game_setup.hpp"
 #include "app/headless_run.hpp"
 #include "app/manpage.hpp"
 #include "app/monkey.hpp"
@@ -500,6 +501,13 @@ int runMain(int argc, char** argv, WindowRunner window) {
     if (o.dataDir.empty()) o.dataDir = defaultDataDir();
     if (o.printSave) return printSave(o.dataDir, std::cout, std::cerr);
     if (o.monkey) return runMonkeyJob(o, std::cout, std::cerr);
+    // One game per data folder, held until the game ends (a simulation claims its own).
+    DataFolderLock lock;
+    std::string why;
+    if (!o.simulate && !claimDataFolder(lock, o.dataDir, why)) {
+        std::cerr << "drumroll: " << printable(why) << "\n";
+        return 1;
+    }
     if (!o.headless && window) {
         std::string why;
         int rc = window(o, why);

@@ -128,10 +128,15 @@ MonkeyReport runMonkey(Engine& e, double simulatedSeconds, std::uint64_t seed) {
 int runMonkeyJob(const Options& options, std::ostream& out, std::ostream& err) {
     Options o = options;
     bool scratch = !o.dataDirGiven;
-    if (scratch) {
-        std::random_device rd;
-        o.dataDir = (std::filesystem::temp_directory_path() / ("drumroll-monkey-" + std::to_string(rd()))).string();
-        std::filesystem::create_directories(o.dataDir);
+    std::string why;
+    if (scratch && (o.dataDir = makeScratchFolder("drumroll-monkey", why)).empty()) {
+        err << "drumroll: " << why << "\n";
+        return 1;
+    }
+    DataFolderLock lock;
+    if (!claimDataFolder(lock, o.dataDir, why)) {
+        err << "drumroll: " << printable(why) << "\n";
+        return 1;
     }
     if (!o.seed) o.seed = 1;
     Engine e;

@@ -80,6 +80,7 @@ void RunObserver::update(Engine& e) {
         scene = e.activeSceneName();
         waitingForLoad = false;
         forgetRun();
+        if (auto* pd = e.findComponent<PlayerData>("PlayerData")) failedSavesAtLoad = failedSavesNow = pd->failedSaves;
         // What the new scene made while it was being built is already counted.
         run = next.load == loadsSeen ? std::move(next) : Tally{loadsSeen, {}, {}};
         next = Tally{};
@@ -88,6 +89,7 @@ void RunObserver::update(Engine& e) {
     ++frames;
     auto* pd = e.findComponent<PlayerData>("PlayerData");
     if (pd) balanceNow = pd->totalCoinsValue;
+    if (pd) failedSavesNow = pd->failedSaves;
     auto* roller = e.findComponent<MainRoller>("MainRoller");
     if (roller) {
         lastSceneTime = roller->sceneTime;
@@ -133,6 +135,7 @@ RunSummary RunObserver::summary(Engine& e, const std::string& ended) const {
     s.kills = lastKills;
     s.coinsCollected = lastCoins;
     s.coinsCredited = balanceNow - balanceAtStart;
+    s.savesFailed = failedSavesNow - failedSavesAtLoad;
     if (run.load == loadsSeen) {
         s.tiles = run.tiles;
         s.spawned = run.spawned;
@@ -156,10 +159,16 @@ void printSummary(const RunSummary& s, std::ostream& out, bool json) {
         out << "{\"level\": \"" << s.level << "\", \"duration\": " << s.duration << ", \"distance\": " << s.distance
             << ", \"score\": " << s.score << ", \"bestScore\": " << s.bestScore << ", \"kills\": " << s.kills
             << ", \"coinsCollected\": " << s.coinsCollected << ", \"coinsCredited\": " << s.coinsCredited
+            << ", \"savesFailed\": " << s.savesFailed
             << ", \"tiles\": " << map(s.tiles) << ", \"spawned\": " << map(s.spawned) << ", \"ended\": \"" << s.ended
             << "\"}";
         return;
     }
+    // Coins that no save point could write are the player's only until the game ends.
+    std::string credited = std::to_string(s.coinsCredited);
+    if (s.savesFailed > 0)
+        credited = "not saved: the save failed at " + std::to_string(s.savesFailed) + " save point" +
+                   (s.savesFailed == 1 ? "" : "s") + " (" + credited + " in this game only)";
     out << "level           " << s.level << "\n"
         << "duration        " << s.duration << " s\n"
         << "distance        " << s.distance << "\n"
@@ -167,7 +176,7 @@ void printSummary(const RunSummary& s, std::ostream& out, bool json) {
         << "best score      " << s.bestScore << "\n"
         << "kills           " << s.kills << "\n"
         << "coins collected " << s.coinsCollected << "\n"
-        << "coins credited  " << s.coinsCredited << "\n"
+        << "coins credited  " << credited << "\n"
         << "tiles           " << map(s.tiles) << "\n"
         << "spawned         " << map(s.spawned) << "\n"
         << "ended           " << s.ended << "\n";

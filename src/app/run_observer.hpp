@@ -17,6 +17,7 @@ struct RunSummary {
     int kills = 0;
     double coinsCollected = 0;
     long coinsCredited = 0;  // balance gained over the run, death-screen credit included
+    int savesFailed = 0;     // save points of the run whose file could not be written
     std::map<std::string, long> tiles;    // by difficulty class: bare, easy, medium, hard
     std::map<std::string, long> spawned;  // by kind: zombies, crates, coins, ...
     std::string ended;                    // dead, time limit, quit, no run
@@ -63,6 +64,8 @@ private:
     double deathAt = -1;  // real time
     long balanceAtStart = 0;
     long balanceNow = 0;
+    int failedSavesAtLoad = 0;
+    int failedSavesNow = 0;
     std::string scene;
     Tally run;   // the observed run's load
     Tally next;  // made by a newer load, during its build, before the observer saw it

@@ -76,13 +76,6 @@ struct RunRecord {
 
 bool recordLess(const RunRecord& a, const RunRecord& b) { return std::tie(a.seed, a.run) < std::tie(b.seed, b.run); }
 
-std::string scratchDataDir() {
-    std::random_device rd;
-    for (;;) {
-        auto dir = std::filesystem::temp_directory_path() / ("drumroll-sim-" + std::to_string(rd()));
-        if (std::filesystem::create_directories(dir)) return dir.string();
-    }
-}
 
 std::string numberText(double v) {
     std::ostringstream s;
@@ -117,8 +110,10 @@ std::vector<RunRecord> playLine(const Options& options, const Settings& settings
     o.seed = seed;
     // A simulation never plays with the player's own progress unless told to.
     const bool scratch = o.dataDir.empty() || !o.dataDirGiven;
-    if (scratch) o.dataDir = scratchDataDir();
     std::vector<RunRecord> records;
+    std::string why;
+    // The simulation made sure at its start that scratch folders can be had.
+    if (scratch && (o.dataDir = makeScratchFolder("drumroll-sim", why)).empty()) return records;
     {
         Engine e;
         configureEngine(e, o);
@@ -338,6 +333,24 @@ int runSimulation(const Options& options, std::ostream& out, std::ostream& err) 
     if (firstSeed > kLargestSeed - std::uint64_t(lineCount)) {
         err << "drumroll: a simulation's seeds go up to " << kLargestSeed << " (the report keeps them as numbers)\n";
         return 2;
+    }
+    // The player's folder is this simulation's alone while it plays; scratch folders need a
+    // temporary folder to be made in, which is checked once here rather than in every line.
+    DataFolderLock lock;
+    std::string why;
+    if (options.dataDirGiven) {
+        if (!claimDataFolder(lock, options.dataDir, why)) {
+            err << "drumroll: " << printable(why) << "\n";
+            return 1;
+        }
+    } else {
+        const std::string probe = makeScratchFolder("drumroll-sim", why);
+        if (probe.empty()) {
+            err << "drumroll: " << why << "\n";
+            return 1;
+        }
+        std::error_code ec;
+        std::filesystem::remove(probe, ec);
     }
     int jobs = options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     // One save folder can hold one player's progress at a time.

@@ -86,7 +86,10 @@ void PlayerData::showBestScore() {
 }
 
 void PlayerData::SavePlayerData() {
-    if (SavingDataSystem::SavePlayerData(engine(), *this)) engine().log.info("Game Saved");
+    if (SavingDataSystem::SavePlayerData(engine(), *this))
+        engine().log.info("Game Saved");
+    else
+        addOne(failedSaves);
 }
 
 bool PlayerData::LoadPlayerData() {

@@ -56,6 +56,7 @@ public:
     bool activateTutorial = true;
     bool rateDontAsk = false;
     bool temperoryStopRateUs = false;  // never saved: false at every game start
+    int32_t failedSaves = 0;           // never saved: save points whose file could not be written
     dr::Ref<dr::Text> totalCoinsText;            // optional: shows totalCoinsValue
     dr::Ref<dr::Text> bestScoreText;             // optional: the current level's best score
     dr::Ref<dr::GameObject> bestScoreTextObject;  // shown in run scenes only
@@ -70,7 +71,8 @@ public:
     void onBackground(bool inBackground) override;
     void onQuit() override;
 
-    // Writes the save file; logs "Game Saved" only when the file was written.
+    // Writes the save file; logs "Game Saved" only when the file was written, and counts
+    // the save point in `failedSaves` when it was not.
     void SavePlayerData();
     // Applies the save file's record; false (and nothing changed) when none could be read.
     bool LoadPlayerData();

@@ -33,10 +33,16 @@ int printSave(const std::string& dataDir, std::ostream& out, std::ostream& err) 
         err << reason << "\n";
         return 1;
     }
-    auto record = decodeSave(bytes->data(), bytes->size());
+    std::vector<std::string_view> missing;
+    auto record = decodeSave(bytes->data(), bytes->size(), &missing);
     if (!record) {
         err << path << " is not a readable save file\n";
         return 1;
+    }
+    if (!missing.empty()) {
+        err << path << " lacks";
+        for (auto name : missing) err << " " << name;
+        err << " (shown with their initial values)\n";
     }
     forEachSaveMember(*record, [&](std::string_view name, const auto& value) {
         using T = std::remove_cvref_t<decltype(value)>;

@@ -1,5 +1,6 @@
 #include "core/save_codec.hpp"
 
+#include <array>
 #include <bit>
 #include <string_view>
 #include <type_traits>
@@ -182,15 +183,21 @@ struct Member {
     uint8_t primitive = 0;
 };
 
+// Which of the record's members the file gave a value, by position in file order.
+using MembersSeen = std::array<bool, kSaveMemberCount>;
+
 // Assigns a value read from the file to the record member of that name, when the record
 // has one of the same type; anything else is read past.
-bool readMemberValue(Reader& in, const Member& m, PlayerSaveData& record) {
+bool readMemberValue(Reader& in, const Member& m, PlayerSaveData& record, MembersSeen& seen) {
     bool assigned = false;
     bool good = true;
+    std::size_t index = 0;
     forEachSaveMember(record, [&](std::string_view name, auto& field) {
         using T = std::remove_reference_t<decltype(field)>;
+        const std::size_t at = index++;
         if (assigned || !good || name != m.name || m.primitive != primitiveTypeOf<T>()) return;
         assigned = true;
+        seen[at] = true;
         if constexpr (std::is_same_v<T, int32_t>) good = in.int32(field);
         else if constexpr (std::is_same_v<T, float>) good = in.single(field);
         else {
@@ -208,7 +215,8 @@ bool readMemberValue(Reader& in, const Member& m, PlayerSaveData& record) {
 
 // The class record after its type byte, with its member values. `withLibrary` is false for
 // the system-class form, which names no library.
-bool readClassRecord(Reader& in, bool withLibrary, int32_t rootId, bool libraryKnown, PlayerSaveData& record) {
+bool readClassRecord(Reader& in, bool withLibrary, int32_t rootId, bool libraryKnown, PlayerSaveData& record,
+                     MembersSeen& seen) {
     int32_t objectId = 0, memberCount = 0;
     std::string_view className;
     if (!in.int32(objectId) || !in.string(className) || !in.int32(memberCount)) return false;
@@ -230,7 +238,7 @@ bool readClassRecord(Reader& in, bool withLibrary, int32_t rootId, bool libraryK
         if (!in.int32(libraryId) || !libraryKnown || libraryId != kLibraryId) return false;
     }
     for (auto& m : members)
-        if (!readMemberValue(in, m, record)) return false;
+        if (!readMemberValue(in, m, record, seen)) return false;
     return true;
 }
 
@@ -264,7 +272,8 @@ std::vector<uint8_t> encodeSave(const PlayerSaveData& record, const std::string&
     return std::move(w.out);
 }
 
-std::optional<PlayerSaveData> decodeSave(const uint8_t* data, std::size_t size) {
+std::optional<PlayerSaveData> decodeSave(const uint8_t* data, std::size_t size,
+                                         std::vector<std::string_view>* missing) {
     Reader in(data, size);
     uint8_t type = 0;
     int32_t rootId = 0, headerId = 0, major = 0, minor = 0;
@@ -273,6 +282,7 @@ std::optional<PlayerSaveData> decodeSave(const uint8_t* data, std::size_t size) 
     if (major > 1) return std::nullopt;
 
     PlayerSaveData record;
+    MembersSeen seen{};
     bool libraryKnown = false;
     bool haveObject = false;
     while (in.byte(type)) {
@@ -288,13 +298,20 @@ std::optional<PlayerSaveData> decodeSave(const uint8_t* data, std::size_t size) 
             case kSystemClassWithMembersAndTypes:
                 // The file holds one object; a second one is not a file this game wrote.
                 if (haveObject) return std::nullopt;
-                if (!readClassRecord(in, type == kClassWithMembersAndTypes, rootId, libraryKnown, record))
+                if (!readClassRecord(in, type == kClassWithMembersAndTypes, rootId, libraryKnown, record, seen))
                     return std::nullopt;
                 haveObject = true;
                 break;
-            case kMessageEnd:
+            case kMessageEnd: {
                 if (!haveObject) return std::nullopt;
+                if (missing) {
+                    std::size_t index = 0;
+                    forEachSaveMember(record, [&](std::string_view name, const auto&) {
+                        if (!seen[index++]) missing->push_back(name);
+                    });
+                }
                 return record;
+            }
             default:
                 return std::nullopt;
         }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Text after the module name in the library record.
@@ -22,5 +23,7 @@ std::vector<uint8_t> encodeSave(const PlayerSaveData& record, const std::string&
 // a "PlayerSaveData": short or cut files, a major version above 1, unknown record kinds,
 // members whose values are not plain numbers. Members are matched by name; names the record
 // lacks are read past and dropped, members the file lacks (or holds with another type) keep
-// their initial values. Never reads outside [data, data + size).
-std::optional<PlayerSaveData> decodeSave(const uint8_t* data, std::size_t size);
+// their initial values; `missing` (when given) receives the names of those members, in file
+// order. Never reads outside [data, data + size).
+std::optional<PlayerSaveData> decodeSave(const uint8_t* data, std::size_t size,
+                                         std::vector<std::string_view>* missing = nullptr);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,9 +17,36 @@
 
 #include "support/test_dir.hpp"
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace coretest {
 
 namespace fs = std::filesystem;
+
+// A full disk for as long as it lives: this process may write no byte to any file (the
+// file-size limit, which holds for root too; the signal it would raise is ignored, so
+// writes fail with EFBIG instead).
+class DiskFull {
+public:
+    DiskFull() {
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit none = old;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~DiskFull() {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    DiskFull(const DiskFull&) = delete;
+    DiskFull& operator=(const DiskFull&) = delete;
+
+private:
+    rlimit old{};
+    void (*oldHandler)(int) = nullptr;
+};
 
 class CoreTest : public testing::Test {
 protected:
@@ -48,6 +76,18 @@ protected:
     }
 
     std::string savePath() const { return (dir / "playerData.data").string(); }
+
+    // Names in the data folder that start with "playerData.data" (the save, its
+    // temporaries, the copies kept aside), sorted.
+    std::vector<std::string> saveFiles() const {
+        std::vector<std::string> names;
+        for (auto& entry : fs::directory_iterator(dir)) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind("playerData.data", 0) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     bool logged(dr::LogLevel level, const std::string& text) const {
         for (const auto& entry : engine->log.entries())

@@ -163,8 +163,11 @@ TEST_F(PlayerDataTest, FailedSaveKeepsTheOldFileAndTheValues) {
     engine->log.clear();
 
     pd.totalCoinsValue = 20;
-    fs::create_directory(savePath() + ".tmp");  // the temporary cannot be written
-    pd.SavePlayerData();
+    {
+        coretest::DiskFull full;  // the temporary cannot be written
+        pd.SavePlayerData();
+    }
+    EXPECT_EQ(pd.failedSaves, 1);
     EXPECT_FALSE(engine->log.contains("Game Saved"));
     EXPECT_TRUE(loggedAtLevel(LogLevel::Error));
     EXPECT_EQ(readBytes(savePath()), before);
@@ -178,6 +181,7 @@ TEST_F(PlayerDataTest, FailedSaveKeepsTheOldFileAndTheValues) {
     EXPECT_FALSE(engine->log.contains("Game Saved"));
     EXPECT_TRUE(loggedAtLevel(LogLevel::Error));
     EXPECT_EQ(pd.totalCoinsValue, 20);
+    EXPECT_EQ(pd.failedSaves, 2);
 }
 
 // Scenes of the build list; the menu and the garage each bring their own "PlayerData".

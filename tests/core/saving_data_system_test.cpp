@@ -35,7 +35,7 @@ TEST_F(SavingDataSystemTest, SaveWritesTheWholeRecordAndLoadReadsItBack) {
     const auto bytes = readBytes(savePath());
     EXPECT_EQ(bytes.size(), 774u);
     EXPECT_EQ(bytes, encodeSave(PlayerSaveData(pd), "Drumroll"));
-    EXPECT_FALSE(fs::exists(savePath() + ".tmp"));
+    EXPECT_EQ(saveFiles(), std::vector<std::string>{"playerData.data"});
     EXPECT_FALSE(loggedAtLevel(LogLevel::Error));
 
     auto back = SavingDataSystem::LoadPlayerData(*engine);
@@ -63,9 +63,10 @@ TEST_F(SavingDataSystemTest, FailedSaveKeepsThePreviousFile) {
         std::function<void()> breakIt;
         std::function<void()> mendIt;
     };
-    const std::string temp = savePath() + ".tmp";
+    std::unique_ptr<coretest::DiskFull> full;
     const Case cases[] = {
-        {"temporary file cannot be made", [&] { fs::create_directory(temp); }, [&] { fs::remove(temp); }},
+        {"temporary file cannot be written", [&] { full = std::make_unique<coretest::DiskFull>(); },
+         [&] { full.reset(); }},
         {"data folder is unset", [&] { engine->persistentDataPath.clear(); },
          [&] { engine->persistentDataPath = dir.string(); }},
     };
@@ -79,7 +80,7 @@ TEST_F(SavingDataSystemTest, FailedSaveKeepsThePreviousFile) {
         c.mendIt();
         EXPECT_TRUE(loggedAtLevel(LogLevel::Error));
         EXPECT_EQ(readBytes(savePath()), before);
-        EXPECT_FALSE(fs::exists(temp));
+        EXPECT_EQ(saveFiles(), std::vector<std::string>{"playerData.data"});
     }
 }
 
@@ -89,7 +90,7 @@ TEST_F(SavingDataSystemTest, SaveThatCannotReplaceTheFileRemovesItsTemporary) {
     EXPECT_FALSE(SavingDataSystem::SavePlayerData(*engine, PlayerData{}));
     EXPECT_TRUE(loggedAtLevel(LogLevel::Error));
     EXPECT_TRUE(fs::is_directory(dir / "playerData.data" / "inside"));
-    EXPECT_FALSE(fs::exists(savePath() + ".tmp"));
+    EXPECT_EQ(saveFiles(), std::vector<std::string>{"playerData.data"});
 }
 
 TEST_F(SavingDataSystemTest, SaveUnderARegularFileFails) {
