@@ -16,6 +16,50 @@ namespace {
 // A safety net: a headless run that has not started or ended by then is over.
 constexpr double kMaxSimulatedSeconds = 4 * 3600;
 constexpr double kNoRunAfter = 300;  // real (virtual) seconds without a run starting
+// Virtual seconds a finished script leaves for the run it asked for to start (a level's
+// loading screen takes 3), or for a frozen game to go on.
+constexpr double kAfterScript = 30;
+
+// A scripted game plays its script to the end, then on like an unscripted one: to the end
+// of the run under way, or soon when none is. `stopped` tells why the script could not run
+// to its end, when it could not.
+RunSummary playScript(Engine& e, HeadlessBackend& backend, RunObserver& observer, const ScriptRunner& script,
+                      double secondsLimit, std::string& stopped) {
+    std::string ended;
+    double finishedAt = -1, frozenSince = -1;
+    bool runLimit = false;
+    const long maxFrames = long(kMaxSimulatedSeconds / backend.frameTime);
+    backend.run(e, maxFrames, [&](Engine& en) {
+        observer.update(en);
+        const double now = en.time.realtimeSinceStartup();
+        if (secondsLimit > 0 && observer.runStarted() && !observer.dead() && observer.runSeconds(en) >= secondsLimit) {
+            ended = "time limit";
+            runLimit = true;
+            return false;
+        }
+        if (!script.finished()) return true;
+        if (finishedAt < 0) finishedAt = now;
+        frozenSince = en.time.timeScale() > 0 ? -1 : frozenSince < 0 ? now : frozenSince;
+        if (observer.dead()) {
+            if (!observer.creditFinished(en)) return true;
+            ended = "dead";
+            return false;
+        }
+        bool idle = !observer.runStarted() && now - std::max(finishedAt, observer.lastLoadAt()) > kAfterScript;
+        bool frozen = frozenSince >= 0 && now - std::max(finishedAt, frozenSince) > kAfterScript;
+        if (idle || frozen) {
+            ended = "script ended";
+            return false;
+        }
+        return true;
+    });
+    if (ended.empty()) ended = e.quitting() ? "quit" : "time limit";
+    if (!script.finished())
+        stopped = runLimit      ? "the run reached its --seconds limit"
+                  : e.quitting() ? "the game quit"
+                                 : "a headless game ends after 4 hours of game time";
+    return observer.summary(e, ended);
+}
 }  // namespace
 
 std::optional<RunSummary> playOneRun(Engine& e, HeadlessBackend& backend, RunObserver& observer, double secondsLimit,
@@ -77,10 +121,31 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     observer.install(e);
     HeadlessBackend backend;
     e.loadSceneNow(scene);
-    auto summary = playOneRun(e, backend, observer, options.seconds, err);
-    printSummary(*summary, out, options.json);
+    if (!script) {
+        auto summary = playOneRun(e, backend, observer, options.seconds, err);
+        printSummary(*summary, out, options.json);
+        if (options.json) out << "\n";
+        return 0;
+    }
+    std::string stopped;
+    RunSummary summary = playScript(e, backend, observer, *script, options.seconds, stopped);
+    printSummary(summary, out, options.json);
     if (options.json) out << "\n";
-    return 0;
+    return scriptStatus(*script, stopped, err);
+}
+
+int scriptStatus(const ScriptRunner& script, const std::string& stopped, std::ostream& err) {
+    int status = 0;
+    if (!stopped.empty()) {
+        err << "drumroll: the script stopped at line " << script.currentLine() << ": " << stopped << "\n";
+        status = 1;
+    }
+    if (int n = script.refusedPresses(); n > 0) {
+        err << "drumroll: the script had " << n << (n == 1 ? " press" : " presses")
+            << " refused (no such button on screen; the warnings name them)\n";
+        status = 1;
+    }
+    return status;
 }
 
 }  // namespace dr::app

@@ -13,6 +13,14 @@ class HeadlessBackend;
 }  // namespace dr
 
 namespace dr::app {
+class ScriptRunner;
+}
+
+namespace dr::app {
+
+// The exit status of a game that ran a script: 0, or 1 with a line on `err` for each fault
+// (the script stopped before its end, presses refused).
+int scriptStatus(const ScriptRunner& script, const std::string& stopped, std::ostream& err);
 
 int runHeadless(const Options& options, std::ostream& out, std::ostream& err);
 int runSimulation(const Options& options, std::ostream& out, std::ostream& err);

@@ -1,10 +1,12 @@
 #include "app/script.hpp"
 
 #include "app/autopilot.hpp"
+#include "app/cli.hpp"
 #include "app/ui_driver.hpp"
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -30,6 +32,11 @@ std::optional<Key> keyNamed(const std::string& s) {
 }
 
 bool number(const std::string& s, double& out, bool whole) {
+    // Plain decimal notation, as on the command line: no sign, exponent, 0x or inf.
+    const auto dot = s.find('.');
+    const bool digitsOnly = std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    if (s.empty() || !digitsOnly || s.front() == '.' || s.back() == '.' || (dot != s.npos && s.find('.', dot + 1) != s.npos))
+        return false;
     char* end = nullptr;
     double v = std::strtod(s.c_str(), &end);
     if (s.empty() || *end != '\0' || !(v >= 0) || v > 1e7) return false;
@@ -46,7 +53,7 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, c
     std::string raw;
     int lineNo = 0;
     auto bad = [&](const std::string& why) -> std::optional<std::vector<ScriptCommand>> {
-        error = "line " + std::to_string(lineNo) + ": " + why + " (\"" + raw + "\")";
+        error = "line " + std::to_string(lineNo) + ": " + printable(why) + " (\"" + printable(raw) + "\")";
         return std::nullopt;
     };
     while (std::getline(in, raw)) {
@@ -114,9 +121,15 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, c
 
 std::optional<std::vector<ScriptCommand>> loadScript(const std::string& path, const std::vector<std::string>& sceneNames,
                                                      std::string& error) {
+    // A folder opens as a stream that reads as empty: it would run as a script of nothing.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = printable(path) + " is a folder, not a script";
+        return std::nullopt;
+    }
     std::ifstream f(path, std::ios::binary);
     if (!f) {
-        error = "cannot read " + path;
+        error = "cannot read " + printable(path);
         return std::nullopt;
     }
     std::string text;
@@ -124,10 +137,17 @@ std::optional<std::vector<ScriptCommand>> loadScript(const std::string& path, co
     f.read(text.data(), std::streamsize(text.size()));
     text.resize(std::size_t(f.gcount()));
     if (text.size() > kMaxScriptBytes) {
-        error = path + " is larger than 1 MiB";
+        error = printable(path) + " is larger than 1 MiB";
         return std::nullopt;
     }
     return parseScript(text, sceneNames, error);
+}
+
+int ScriptRunner::currentLine() const {
+    if (commands.empty()) return 0;
+    // A wait or a frame count in progress is the command before `next`.
+    if ((waitUntil >= 0 || framesLeft > 0) && next > 0) return commands[next - 1].line;
+    return next < commands.size() ? commands[next].line : commands.back().line;
 }
 
 void ScriptRunner::install(Engine& e) {
@@ -172,8 +192,8 @@ void ScriptRunner::think(Engine& e) {
                     b->press();
                 } else {
                     ++refused;
-                    e.log.warning("script line " + std::to_string(c.line) + ": no button for " + c.name +
-                                  (c.argument.empty() ? "" : " " + c.argument) + " on screen; not pressed");
+                    e.log.warning("script line " + std::to_string(c.line) + ": no button for " + printable(c.name) +
+                                  (c.argument.empty() ? "" : " " + printable(c.argument)) + " on screen; not pressed");
                 }
                 return;
             case K::Key: {

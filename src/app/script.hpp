@@ -6,7 +6,8 @@
 // `focus`, `background` and `foreground` are the app's life as a window or a phone reports
 // it; `quit` is the game quitting, the same way as its quit buttons and closing the window.
 // `wait` counts real (frame) time, so it passes while the game is frozen or paused.
-// The whole script is parsed before anything runs; a malformed line is an error naming it.
+// The whole script is parsed before anything runs; a malformed line is an error naming it,
+// with control characters escaped. A folder is no script.
 #include "platform/engine.hpp"
 
 #include <optional>
@@ -41,6 +42,8 @@ public:
     void think(Engine& e);
     bool finished() const { return next >= commands.size() && keyRelease.empty() && swipeStage == 0; }
     int refusedPresses() const { return refused; }
+    // The line of the command running or next to run (the last line once finished).
+    int currentLine() const;
 
 private:
     std::vector<ScriptCommand> commands;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -227,7 +228,10 @@ TEST(Script, MalformedLinesAreRefusedByNumberBeforeAnythingRuns) {
         {"frames 2.5\n", 1},                 {"key Q\n", 1},             {"button LeftMove sideways\n", 1},
         {"swipe up\n", 1},                   {"press NoDot\n", 1},       {"autopilot maybe\n", 1},
         {"quit now\n", 1},                   {"\n\n# note\npress A.B c d\n", 4},
-        {"focus\n", 1},                      {"focus away\n", 1},       {"background now\n", 1}};
+        {"focus\n", 1},                      {"focus away\n", 1},       {"background now\n", 1},
+        // Numbers as on the command line: plain decimal notation only.
+        {"wait 0x10\n", 1},                  {"wait 1e3\n", 1},         {"frames -3\n", 1},
+        {"wait .5\n", 1},                    {"wait inf\n", 1}};
     for (auto [text, line] : bad) {
         std::string error;
         EXPECT_FALSE(parseScript(text, names, error)) << text;
@@ -551,4 +555,77 @@ TEST(HeadlessRun, ASeededRunToDeathSavesWhatTheDeathScreenShowed) {
     EXPECT_GE(saved->bestScoreValueLv1, scoreAtDeath - 0.5f);
     EXPECT_LE(saved->bestScoreValueLv1, pd->bestScoreValueLV1);
     EXPECT_GT(observer.runSeconds(e), 10);
+}
+
+TEST(Script, AHeadlessGameRunsItsScriptToTheEndOrSaysInOneLineWhyNot) {
+    struct Case {
+        const char* what;
+        std::string script;
+        double seconds;       // --seconds, 0 for none
+        int status;
+        std::string ended;    // the summary's ending
+        std::string message;  // in the one line on stderr; empty: nothing said
+    };
+    const Case cases[] = {
+        // Longer in the menus than an unscripted game waits for a run, then on to the garage.
+        {"long menu wait", "wait 400\nscene Garage\n", 0, 0, "script ended", ""},
+        {"quit", "wait 1\nquit\n", 0, 0, "quit", ""},
+        {"a run that goes on after the script", "wait 0.5\nautopilot on\n", 8, 0, "time limit", ""},
+        {"cut by --seconds", "scene InfiniteRoll\nautopilot on\nwait 5\nwait 100000\nquit\n", 6, 1, "time limit",
+         "the script stopped at line 4: the run reached its --seconds limit"},
+        {"refused presses", "press UIManager.ResumeGame\nwait 0.5\npress GarageManager.PanelsClose\n", 0, 1,
+         "script ended", "the script had 2 presses refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string file = dir.path + "/script.txt";
+        std::ofstream(file) << c.script;
+        Options o;
+        o.dataDir = dir.path;
+        o.seed = 3;
+        o.script = file;
+        o.seconds = c.seconds;
+        std::ostringstream out, err;
+        EXPECT_EQ(runHeadless(o, out, err), c.status) << err.str();
+        EXPECT_NE(out.str().find("ended           " + c.ended + "\n"), std::string::npos) << out.str();
+        std::string said;
+        std::istringstream lines(err.str());
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("drumroll: ", 0) == 0) said += line + "\n";
+        if (c.message.empty()) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        }
+    }
+}
+
+TEST(Script, FilesThatAreNoScriptAreRefusedBeforeAnythingRuns) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path + "/folder");
+    std::ofstream(dir.path + "/controls") << "wait 1\npress \x1b[2JMain.Menu\nscene \x1b]0;owned\x07\n";
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {dir.path + "/folder", "is a folder, not a script"},
+        {dir.path + "/missing", "cannot read"},
+        {dir.path + "/controls", "line 3: no scene named \\x1b]0;owned\\x07 (\"scene \\x1b]0;owned\\x07\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Options o;
+        o.dataDir = dir.path;
+        o.script = c.path;
+        std::ostringstream out, err;
+        EXPECT_EQ(runHeadless(o, out, err), 2);
+        EXPECT_EQ(out.str(), "");
+        const std::string said = err.str();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        EXPECT_EQ(said.find('\x1b'), std::string::npos);
+    }
 }

@@ -4,10 +4,12 @@
 #include "app/autopilot.hpp"
 #include "app/display_settings.hpp"
 #include "app/game_setup.hpp"
+#include "app/headless_run.hpp"
 #include "app/script.hpp"
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -68,11 +70,20 @@ int runWindow(const Options& options, std::string& whyNot) {
     autopilot.install(e);
     e.loadSceneNow(scene);
     backend->run(e);
+    int status = 0;
     if (!options.screenshot.empty() && !backend->screenshotWritten()) {
         std::cerr << "drumroll: could not write " << options.screenshot << "\n";
-        return 1;
+        status = 1;
     }
-    return 0;
+    if (script) {
+        std::string stopped;
+        if (!script->finished())
+            stopped = !options.screenshot.empty() ? "the screenshot ended the game after " +
+                                                        std::to_string(options.frames) + " frames"
+                                                  : "the window closed";
+        status = std::max(status, scriptStatus(*script, stopped, std::cerr));
+    }
+    return status;
 }
 
 }  // namespace dr::app
