@@ -37,7 +37,7 @@ RunSummary playScript(Engine& e, HeadlessBackend& backend, RunObserver& observer
             runLimit = true;
             return false;
         }
-        if (!script.finished()) return true;
+        if (!script.ranToEnd()) return true;
         if (finishedAt < 0) finishedAt = now;
         frozenSince = en.time.timeScale() > 0 ? -1 : frozenSince < 0 ? now : frozenSince;
         if (observer.dead()) {
@@ -54,7 +54,7 @@ RunSummary playScript(Engine& e, HeadlessBackend& backend, RunObserver& observer
         return true;
     });
     if (ended.empty()) ended = e.quitting() ? "quit" : "time limit";
-    if (!script.finished())
+    if (!script.ranToEnd())
         stopped = runLimit      ? "the run reached its --seconds limit"
                   : e.quitting() ? "the game quit"
                                  : "a headless game ends after 4 hours of game time";

@@ -40,7 +40,10 @@ public:
         : commands(std::move(commands)), autopilot(autopilot) {}
     void install(Engine& e);
     void think(Engine& e);
+    // Every command has been started (the last wait or frame count may still be running).
     bool finished() const { return next >= commands.size() && keyRelease.empty() && swipeStage == 0; }
+    // Every command has been started and the last wait or frame count has passed too.
+    bool ranToEnd() const { return finished() && waitUntil < 0 && framesLeft <= 0; }
     int refusedPresses() const { return refused; }
     // The line of the command running or next to run (the last line once finished).
     int currentLine() const;

@@ -573,6 +573,9 @@ TEST(Script, AHeadlessGameRunsItsScriptToTheEndOrSaysInOneLineWhyNot) {
         {"a run that goes on after the script", "wait 0.5\nautopilot on\n", 8, 0, "time limit", ""},
         {"cut by --seconds", "scene InfiniteRoll\nautopilot on\nwait 5\nwait 100000\nquit\n", 6, 1, "time limit",
          "the script stopped at line 4: the run reached its --seconds limit"},
+        {"cut by --seconds in its last wait", "scene InfiniteRoll\nautopilot on\nwait 100000\n", 6, 1, "time limit",
+         "the script stopped at line 3: the run reached its --seconds limit"},
+        {"a last wait in the menus runs out", "wait 350\n", 0, 0, "script ended", ""},
         {"refused presses", "press UIManager.ResumeGame\nwait 0.5\npress GarageManager.PanelsClose\n", 0, 1,
          "script ended", "the script had 2 presses refused"},
     };

@@ -77,7 +77,7 @@ int runWindow(const Options& options, std::string& whyNot) {
     }
     if (script) {
         std::string stopped;
-        if (!script->finished())
+        if (!script->ranToEnd())
             stopped = !options.screenshot.empty() ? "the screenshot ended the game after " +
                                                         std::to_string(options.frames) + " frames"
                                                   : "the window closed";
