@@ -39,18 +39,36 @@ void DataFolderLock::release() {
 
 #else
 
+namespace {
+// A folder the game may not write to: no save can be written there either, so no second
+// game can spoil one, and the game plays on (its save points report the failure).
+bool unwritable(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+}  // namespace
+
 bool DataFolderLock::acquire(const std::string& dir, std::string& why) {
     release();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) {
+    if (ec && !unwritable(ec.value())) {
         why = "cannot make the data folder " + dir + ": " + ec.message();
         return false;
+    }
+    if (ec) {
+        held_ = true;
+        return true;
     }
     const std::string path = dir + "/" + kFileName;
     // O_NOFOLLOW and O_NONBLOCK: a link or a FIFO planted at the lock's name neither
     // redirects the lock nor hangs the game.
     int f = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (f < 0 && unwritable(errno)) {
+        // A lock file made earlier still locks when only read.
+        f = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (f < 0) {
+            held_ = true;
+            return true;
+        }
+    }
     if (f < 0) {
         why = "cannot open the lock file " + path + ": " + errnoText(errno);
         return false;
@@ -83,7 +101,7 @@ bool DataFolderLock::acquire(const std::string& dir, std::string& why) {
     }
     // The owner's process id, for the message a second game shows.
     std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(f, 0) == 0) {
+    if ((::fcntl(f, F_GETFL) & O_ACCMODE) != O_RDONLY && ::ftruncate(f, 0) == 0) {
         ssize_t written = ::pwrite(f, pid.data(), pid.size(), 0);
         (void)written;
     }

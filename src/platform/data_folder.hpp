@@ -21,6 +21,7 @@ public:
 
     // Makes `dir` when missing and takes its lock without waiting. False, with `why` a
     // sentence naming the folder, when another process holds it or the folder is unusable.
+    // A folder the game may not write to is taken without a lock: no save can go there.
     bool acquire(const std::string& dir, std::string& why);
     void release();
     bool held() const { return held_; }
