@@ -155,6 +155,8 @@ const OptionSpec kOptions[] = {
      kWindowJob,
      [](Options& o, const std::string& v, std::string& need) {
          need = "a number from 0.25 to 1, or auto";
+         double plain = 0;  // the one number grammar of the command line: no exponent, sign or 0x
+         if (v != "auto" && !positiveNumber(v, 1, plain)) return false;
          return bool(o.renderScale = parseRenderScale(v));
      }},
     {"--screenshot", nullptr, "FILE", "render --frames N frames (default 120), write a PNG and exit", kWindowJob,

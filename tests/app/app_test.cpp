@@ -90,6 +90,7 @@ TEST(CommandLine, BadOptionsGetOneLineNamingThem) {
         {{"simulate", "--jobs", "0"}, {"--jobs", "1 to 1024"}},
         {{"simulate", "--merge", "--json"}, {"--merge", "report files"}},
         {{"--headless", "--jobs", "2"}, {"--headless", "--jobs"}},
+        {{"--render-scale", "5e-1"}, {"--render-scale", "'5e-1'"}},
         // Control characters are shown escaped, so the line stays one line.
         {{"--level", "\x1b[31mred\nline"}, {"'\\x1b[31mred\\nline'"}},
     };
