@@ -14,10 +14,6 @@
 
 namespace dr {
 
-namespace {
-std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
-}  // namespace
-
 #ifdef __EMSCRIPTEN__
 
 bool DataFolderLock::acquire(const std::string& dir, std::string& why) {
@@ -40,6 +36,8 @@ void DataFolderLock::release() {
 #else
 
 namespace {
+std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
 // A folder the game may not write to: no save can be written there either, so no second
 // game can spoil one, and the game plays on (its save points report the failure).
 bool unwritable(int err) { return err == EACCES || err == EPERM || err == EROFS; }
