@@ -70,7 +70,15 @@ GLint Program::uniform(const char* name) {
     return loc;
 }
 
+#ifdef __EMSCRIPTEN__
+// ES fragment shaders have no default float precision; high precision keeps the far road
+// and the fog as smooth as on the desktop.
+std::string shaderSource(const char* body) {
+    return std::string("#version 300 es\nprecision highp float;\nprecision highp int;\n") + body;
+}
+#else
 std::string shaderSource(const char* body) { return std::string("#version 330 core\n") + body; }
+#endif
 
 void makeUnitQuad(GLuint& vao, GLuint& vbo) {
     const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};

@@ -3,11 +3,16 @@
 // straight from libGL (Mesa and the desktop drivers export every core entry point).
 // Shaders are `#version 330 core` kept to the GLES 3.0 subset (no precision-dependent
 // code, no desktop-only built-ins), so a GLES or browser build only swaps the header line.
+#ifdef __EMSCRIPTEN__
+// The browser: WebGL 2, which is OpenGL ES 3.0.
+#include <GLES3/gl3.h>
+#else
 #ifndef GL_GLEXT_PROTOTYPES
 #define GL_GLEXT_PROTOTYPES 1
 #endif
 #include <GL/gl.h>
 #include <GL/glext.h>
+#endif
 
 #include <cstddef>
 #include <string>

@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/browser.hpp"
+#endif
+
 namespace dr::sdl {
 
 struct SdlBackend::Parts {
@@ -65,16 +69,28 @@ bool SdlBackend::open(const WindowOptions& options, std::string* reason) {
     parts->videoStarted = true;
     if (SDL_GetNumVideoDisplays() < 1) return fail("no display");
 
+#ifdef __EMSCRIPTEN__
+    // WebGL 2: OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas; the pixel ratio is ours to cap (web::fitCanvas).
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+#else
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     flags |= opts.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int w = std::clamp(opts.width, 64, 16384), h = std::clamp(opts.height, 64, 16384);
@@ -84,6 +100,10 @@ bool SdlBackend::open(const WindowOptions& options, std::string* reason) {
     parts->context = SDL_GL_CreateContext(parts->window);
     if (!parts->context) return fail(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(parts->window, parts->context);
+#ifdef __EMSCRIPTEN__
+    // The browser paces frames to the display (requestAnimationFrame).
+    vsyncOn = true;
+#else
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
@@ -91,6 +111,7 @@ bool SdlBackend::open(const WindowOptions& options, std::string* reason) {
 
     vsyncOn = opts.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!opts.vsync) SDL_GL_SetSwapInterval(0);
+#endif
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(parts->window)), &mode) == 0 &&
         mode.refresh_rate > 0)
@@ -116,8 +137,16 @@ std::unique_ptr<SdlBackend> createSdlBackend(const WindowOptions& options, std::
 }
 
 void SdlBackend::updateSizes(Engine* engine) {
+#ifdef __EMSCRIPTEN__
+    // Window units are the page's CSS pixels, as SDL reports the mouse in them.
+    if (!web::fitCanvas(winW, winH, drawW, drawH)) {
+        SDL_GetWindowSize(parts->window, &winW, &winH);
+        SDL_GL_GetDrawableSize(parts->window, &drawW, &drawH);
+    }
+#else
     SDL_GetWindowSize(parts->window, &winW, &winH);
     SDL_GL_GetDrawableSize(parts->window, &drawW, &drawH);
+#endif
     drawW = std::max(1, drawW);
     drawH = std::max(1, drawH);
     if (engine) engine->input.setScreenSize(drawW, drawH);
@@ -235,6 +264,9 @@ void SdlBackend::frame(Engine& engine, double seconds) {
     if (dt <= 0) dt = lastCounter ? double(start - lastCounter) / double(freq) : 1.0 / refreshRate;
     lastCounter = start;
     engine.frame(dt);
+#ifdef __EMSCRIPTEN__
+    return;  // the browser calls each frame at the display's refresh
+#endif
     if (opts.fixedFrameTime > 0 || seconds > 0) return;
 
     // Pacing: with a working vsync the swap already waited for the display. Without one
@@ -255,6 +287,26 @@ long SdlBackend::run(Engine& engine, long maxFrames) {
     engine.setBackend(this);
     updateSizes(&engine);
     long n = 0;
+#ifdef __EMSCRIPTEN__
+    // The browser drives the frames. A hidden or closed page never gets another frame, so
+    // it pauses the run and saves from the page's own event.
+    web::onPageHidden([&engine] {
+        pauseRunForBackground(engine);
+        saveOnQuit(engine);
+    });
+    web::runFrames([this, &engine, previous, maxFrames, n]() mutable {
+        if (closed || engine.quitting() || shotDone || (maxFrames >= 0 && n >= maxFrames)) {
+            // Quitting in a page: the progress is saved and the page says so.
+            if (!closed) saveOnQuit(engine);
+            engine.setBackend(previous);
+            web::showEnded();
+            return false;
+        }
+        frame(engine);
+        ++n;
+        return true;
+    });
+#endif
     while (!closed && !engine.quitting() && !shotDone && (maxFrames < 0 || n < maxFrames)) {
         frame(engine);
         ++n;

@@ -197,7 +197,9 @@ void SkyRenderer::draw(const FrameSetup& f) {
         glDisable(GL_BLEND);
     }
     if (f.night > 0.05f) {
-        glEnable(GL_PROGRAM_POINT_SIZE);
+#ifndef __EMSCRIPTEN__
+        glEnable(GL_PROGRAM_POINT_SIZE);  // always on in ES and WebGL
+#endif
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         stars->use();
@@ -206,7 +208,9 @@ void SkyRenderer::draw(const FrameSetup& f) {
         glBindVertexArray(starVao);
         glDrawArrays(GL_POINTS, 0, starCount);
         glDisable(GL_BLEND);
+#ifndef __EMSCRIPTEN__
         glDisable(GL_PROGRAM_POINT_SIZE);
+#endif
     }
     glBindVertexArray(0);
     glEnable(GL_CULL_FACE);

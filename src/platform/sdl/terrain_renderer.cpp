@@ -112,6 +112,14 @@ void TerrainRenderer::build(Tile& t, const TerrainData& d, float originZ) {
     std::vector<const LayerLook*> lk;
     for (const TerrainLayer& layer : d.layers) lk.push_back(look(layer.texture));
     TerrainMesh mesh = buildTerrainMesh(d, originZ, lk);
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 draws without a base vertex: the uploaded indices name each level's own vertices.
+    for (const TerrainChunk& c : mesh.chunks)
+        for (const TerrainChunk::Level& level : c.levels)
+            for (int run : {level.roadFirst, level.plainFirst})
+                for (int i = run, end = run + (run == level.roadFirst ? level.roadCount : level.plainCount); i < end; ++i)
+                    mesh.indices[std::size_t(i)] += std::uint32_t(level.firstVertex);
+#endif
 
     if (!t.vao) glGenVertexArrays(1, &t.vao);
     if (!t.vbo) glGenBuffers(1, &t.vbo);
@@ -243,9 +251,13 @@ int TerrainRenderer::draw(const std::vector<Terrain*>& terrains, const FrameSetu
                 glBindVertexArray(t.vao);
             }
             glUniform4fv(p.uniform("uEdgeStep"), 1, glm::value_ptr(v.edges));
+#ifdef __EMSCRIPTEN__
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(std::size_t(first) * sizeof(std::uint32_t)));
+#else
             glDrawElementsBaseVertex(GL_TRIANGLES, count, GL_UNSIGNED_INT,
                                      reinterpret_cast<void*>(std::size_t(first) * sizeof(std::uint32_t)),
                                      GLint(level.firstVertex));
+#endif
             triangles += count / 3;
             ++calls;
         }
