@@ -3,6 +3,8 @@
 # worker that keeps every file for playing offline.
 set(DEJAVU /usr/share/fonts/truetype/dejavu)
 set_target_properties(drumroll PROPERTIES SUFFIX ".js")
+file(GLOB WEB_APP_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/web/*.cpp)
+target_sources(drumroll PRIVATE ${WEB_APP_SRC})
 target_link_options(drumroll PRIVATE
   -O2
   -sENVIRONMENT=web

@@ -14,6 +14,10 @@
 #include <iostream>
 #include <memory>
 
+#ifdef __EMSCRIPTEN__
+#include "app/web/web_probe.hpp"
+#endif
+
 namespace dr::app {
 
 int runWindow(const Options& options, std::string& whyNot) {
@@ -69,6 +73,9 @@ int runWindow(const Options& options, std::string& whyNot) {
     }
     autopilot.install(e);
     e.loadSceneNow(scene);
+#ifdef __EMSCRIPTEN__
+    setProbedEngine(&e);  // the browser tests read the game through it
+#endif
     backend->run(e);
     int status = 0;
     if (!options.screenshot.empty() && !backend->screenshotWritten()) {
