@@ -19,9 +19,10 @@ target_link_options(drumroll PRIVATE
   "SHELL:--preload-file ${DEJAVU}/DejaVuSans-Bold.ttf@${DEJAVU}/DejaVuSans-Bold.ttf")
 set_property(TARGET drumroll APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/library_drumroll.js)
 
+set(DRUMROLL_WEB_ICONS "" CACHE PATH "Folder with the game's icon as 192.png and 512.png (scripts/web draws them)")
 file(GLOB SITE_PAGE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/site/*)
 add_custom_target(drumroll_site ALL
-  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DPAGE=${CMAKE_SOURCE_DIR}/web/site
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DPAGE=${CMAKE_SOURCE_DIR}/web/site -DICONS=${DRUMROLL_WEB_ICONS}
     -DOUT=${CMAKE_BINARY_DIR}/site -P ${CMAKE_SOURCE_DIR}/web/make_site.cmake
   DEPENDS drumroll ${SITE_PAGE} ${CMAKE_SOURCE_DIR}/web/make_site.cmake
   COMMENT "Assembling the page in site/")
