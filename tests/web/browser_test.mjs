@@ -107,6 +107,22 @@ try {
     assert.ok(saved, 'the save file is there');
   });
 
+  await step('hiding the page pauses the run and saves', async () => {
+    await tapButton(page, 'UIManager.ResumeGame');
+    await waitFor(page, 'the run going on', (s) => s.paused === false && s.timeScale === 1, 10);
+    const savesBefore = await page.evaluate(() => window.drumrollSaves);
+    // Another tab in front: the game's page is hidden and gets no more frames.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+    await page.waitForFunction((n) => window.drumrollSaves > n, { timeout: 10000 }, savesBefore);
+    await page.bringToFront();
+    await other.close();
+    const state = await waitFor(page, 'the pause screen', (s) => s.paused === true, 5);
+    assert.equal(state.timeScale, 0, 'the run stands still behind the pause screen');
+    saved = await readSave();
+  });
+
   await step('a reload finds the save, and the desktop game reads it', async () => {
     await page.reload({ waitUntil: 'load' });
     await waitFor(page, 'the main menu again', (s) => s.scene === 'MainMenu' && !!findButton(s, 'MainMenuManager.ActivateLevelCanvas'));
@@ -123,6 +139,25 @@ try {
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
     }
+  });
+
+  await step('without the server, the page plays from its offline copy', async () => {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    server.stop();
+    await page.reload({ waitUntil: 'load' });
+    await waitFor(page, 'the main menu offline', (s) => s.scene === 'MainMenu' && !!findButton(s, 'MainMenuManager.QuitGame'));
+    assert.ok(await page.evaluate(() => !!navigator.serviceWorker.controller), 'the offline copy served the page');
+    assert.ok(await colourCount(page) > 20, 'the menu is drawn');
+  });
+
+  await step('QUIT ends the game in the page, and a touch starts it again', async () => {
+    await tapButton(page, 'MainMenuManager.QuitGame');
+    await page.waitForSelector('#ended:not([hidden])', { timeout: 10000 });
+    assert.equal(await page.evaluate(() => document.getElementById('canvas').hidden), true);
+    const savedAtQuit = await readSave();
+    assert.equal(savedAtQuit?.length, 774, 'quitting kept the save');
+    await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.touchscreen.tap(640, 360)]);
+    await waitFor(page, 'the main menu after the restart', (s) => s.scene === 'MainMenu' && !!findButton(s, 'MainMenuManager.ActivateLevelCanvas'));
   });
 
   await step('the page logged no errors', async () => {

@@ -288,16 +288,12 @@ long SdlBackend::run(Engine& engine, long maxFrames) {
     updateSizes(&engine);
     long n = 0;
 #ifdef __EMSCRIPTEN__
-    // The browser drives the frames. A hidden or closed page never gets another frame, so
-    // it pauses the run and saves from the page's own event.
-    web::onPageHidden([&engine] {
-        pauseRunForBackground(engine);
-        saveOnQuit(engine);
-    });
+    // The browser drives the frames. A hidden page gets no frames and a closed one none
+    // ever again, so the page's own events tell the engine at once.
+    web::onPageVisibility([&engine](bool hidden) { engine.setBackground(hidden); });
     web::runFrames([this, &engine, previous, maxFrames, n]() mutable {
-        if (closed || engine.quitting() || shotDone || (maxFrames >= 0 && n >= maxFrames)) {
-            // Quitting in a page: the progress is saved and the page says so.
-            if (!closed) saveOnQuit(engine);
+        if (closed || engine.quitting() || engine.stopped() || shotDone || (maxFrames >= 0 && n >= maxFrames)) {
+            // The game quit through the engine (which saved); the page says so.
             engine.setBackend(previous);
             web::showEnded();
             return false;

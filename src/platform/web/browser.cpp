@@ -16,8 +16,8 @@ std::function<bool()>& frameFunction() {
     return f;
 }
 
-std::function<void()>& hiddenHandler() {
-    static std::function<void()> f;
+std::function<void(bool)>& visibilityHandler() {
+    static std::function<void(bool)> f;
     return f;
 }
 
@@ -33,20 +33,24 @@ void oneFrame() {
 
 }  // namespace dr::web
 
-// The page's visibilitychange (to hidden) and pagehide events land here.
-extern "C" EMSCRIPTEN_KEEPALIVE void drumroll_page_hidden() {
-    if (auto& h = dr::web::hiddenHandler()) h();
+// The page's visibilitychange, pagehide and pageshow events land here.
+extern "C" EMSCRIPTEN_KEEPALIVE void drumroll_page_visibility(int hidden) {
+    if (auto& h = dr::web::visibilityHandler()) h(hidden != 0);
 }
 
-// Listens for the page being hidden or left. Both events can come for one departure
-// (closing a tab sends both); the handler is cheap to run twice.
-EM_JS(void, drumroll_listen_for_hiding, (), {
+// Listens for the page being hidden, left or shown again. One departure can send more than
+// one event (closing a tab sends visibilitychange and pagehide); the engine hears only
+// changes.
+EM_JS(void, drumroll_listen_for_visibility, (), {
     if (Module['drumrollListening']) return;
     Module['drumrollListening'] = true;
     document.addEventListener('visibilitychange', function() {
-        if (document.visibilityState === 'hidden') _drumroll_page_hidden();
+        _drumroll_page_visibility(document.visibilityState === 'hidden' ? 1 : 0);
     });
-    window.addEventListener('pagehide', function() { _drumroll_page_hidden(); });
+    window.addEventListener('pagehide', function() { _drumroll_page_visibility(1); });
+    window.addEventListener('pageshow', function() {
+        if (document.visibilityState !== 'hidden') _drumroll_page_visibility(0);
+    });
 });
 
 EM_JS(int, drumroll_canvas_size, (double maxRatio, int* out), {
@@ -86,9 +90,9 @@ bool fitCanvas(int& cssW, int& cssH, int& drawW, int& drawH) {
     return true;
 }
 
-void onPageHidden(std::function<void()> handler) {
-    hiddenHandler() = std::move(handler);
-    drumroll_listen_for_hiding();
+void onPageVisibility(std::function<void(bool hidden)> handler) {
+    visibilityHandler() = std::move(handler);
+    drumroll_listen_for_visibility();
 }
 
 void showEnded() { drumroll_show_ended(); }

@@ -20,10 +20,11 @@ constexpr double kMaxPixelRatio = 2.0;
 // when the page size or the ratio changed. False when there is no canvas.
 bool fitCanvas(int& cssW, int& cssH, int& drawW, int& drawH);
 
-// Run at once, from the page's own event, when the page is hidden (another tab, the phone's
-// home screen, a locked screen) or left (closed, reloaded, navigated away). The frame loop
-// does not run while the page is hidden, so this cannot wait for the next frame.
-void onPageHidden(std::function<void()> handler);
+// Run at once, from the page's own event, with true when the page is hidden (another tab,
+// the phone's home screen, a locked screen) or left (closed, reloaded, navigated away), and
+// with false when it shows again. The frame loop does not run while the page is hidden,
+// so this cannot wait for the next frame.
+void onPageVisibility(std::function<void(bool hidden)> handler);
 
 // Shows the page's end screen: the game has saved and stopped (its frame function
 // returned false); a touch starts it again.
