@@ -99,9 +99,17 @@ export async function toPage(page, state, x, y) {
   return { x: box.left + (x / w) * box.width, y: box.top + ((h - y) / h) * box.height };
 }
 
-// Waits for the button and touches its middle with one finger.
+// Waits for the button to be drawn where it stays (panels slide and grow in) and touches
+// its middle with one finger.
 export async function tapButton(page, op, arg, seconds = 20) {
-  const state = await waitFor(page, `the button ${op} ${arg ?? ''}`, (s) => !!findButton(s, op, arg), seconds);
+  let last = '';
+  const state = await waitFor(page, `the button ${op} ${arg ?? ''} at rest`, (s) => {
+    const b = findButton(s, op, arg);
+    const rect = b ? JSON.stringify(b.rect) : '';
+    const still = rect !== '' && rect === last;
+    last = rect;
+    return still;
+  }, seconds);
   const r = findButton(state, op, arg).rect;
   const p = await toPage(page, state, (r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
   await page.touchscreen.tap(p.x, p.y);

@@ -3,10 +3,12 @@
 #include "app/ui_driver.hpp"
 #include "hud/ui_manager.hpp"
 #include "menus/main_menu_manager.hpp"
+#include "platform/sdl/ui_layout.hpp"
 #include "vehicle/main_roller.hpp"
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -41,12 +43,18 @@ std::string probeJson(Engine& e) {
     std::ostringstream o;
     o << "{\"scene\":" << quoted(e.activeSceneName()) << ",\"timeScale\":" << e.time.timeScale()
       << ",\"screen\":[" << e.input.screenWidth() << "," << e.input.screenHeight() << "],\"buttons\":[";
+    // Where each button is drawn (the layout the renderer and the touch hit test share),
+    // in pixels of the drawing buffer, origin bottom left.
+    static sdl::AnimatorTracker tracker;
+    tracker.update(e);
+    const std::vector<sdl::UiNode> nodes = sdl::collectUi(e, sdl::uiFrame(e.input.screenWidth(), e.input.screenHeight()), tracker);
     bool first = true;
     for (Button* b : pressableButtons(e)) {
-        auto* rect = b->gameObject().getComponent<RectTransform>();
-        if (!rect) continue;
-        // Pixels of the drawing buffer, origin bottom left.
-        const ScreenRect r = rect->screenRect();
+        auto node = std::find_if(nodes.begin(), nodes.end(), [&](const sdl::UiNode& n) { return n.object == &b->gameObject(); });
+        if (node == nodes.end() || !node->interactive) continue;
+        const ScreenRect& r = node->box;
+        // Only where a finger at its middle would press it (not under another layer).
+        if (sdl::hitButton(nodes, r.center()) != b) continue;
         for (const Button::Action& a : b->actions) {
             o << (first ? "" : ",") << "{\"op\":" << quoted(a.operation) << ",\"arg\":" << quoted(a.argument)
               << ",\"rect\":[" << r.min.x << "," << r.min.y << "," << r.max.x << "," << r.max.y << "]}";
