@@ -144,7 +144,7 @@ async function photograph(dir, width, height) {
     await shot(`${String(n++).padStart(2, '0')}-pause`);
     await tapButton(page, 'UIManager.ResumeGame');
     // The death screen: the autopilot is off, so the drum dies of its draining health.
-    await waitFor(page, 'the death screen', (s) => !!findButton(s, 'UIManager.RestartCurrentGame'), 180);
+    await waitFor(page, 'the death screen', (s) => s.dead === true && !!findButton(s, 'UIManager.ReturnToMainMenu'), 180);
     await shot(`${String(n++).padStart(2, '0')}-dead`);
     await tapButton(page, 'UIManager.ReturnToMainMenu');
     await waitFor(page, 'the menu', (s) => s.scene === 'MainMenu' && !!findButton(s, 'MainMenuManager.QuitGame'), 30);

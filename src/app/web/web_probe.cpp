@@ -67,8 +67,10 @@ std::string probeJson(Engine& e) {
         o << ",\"loading\":" << (loading ? "true" : "false");
         if (loading && menu->tipsText && isOnScreen(menu->tipsText->gameObject())) o << ",\"tip\":" << quoted(menu->tipsText->text);
     }
-    if (auto* ui = e.findComponent<UIManager>("UIManager"))
+    if (auto* ui = e.findComponent<UIManager>("UIManager")) {
         o << ",\"paused\":" << (ui->pauseCanvas && ui->pauseCanvas->enabled ? "true" : "false");
+        o << ",\"dead\":" << (ui->deadScreenCanvas && ui->deadScreenCanvas->enabled ? "true" : "false");
+    }
     if (auto* roller = e.findComponent<MainRoller>("MainRoller")) o << ",\"lane\":" << roller->transform().position().z;
     o << "}";
     return o.str();
