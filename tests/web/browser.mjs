@@ -102,13 +102,18 @@ export async function toPage(page, state, x, y) {
 // Waits for the button to be drawn where it stays (panels slide and grow in) and touches
 // its middle with one finger.
 export async function tapButton(page, op, arg, seconds = 20) {
-  let last = '';
+  // At rest: the same box over at least three frames (a slow machine draws fewer frames
+  // than the probe is read).
+  let last = '', since = -1;
   const state = await waitFor(page, `the button ${op} ${arg ?? ''} at rest`, (s) => {
     const b = findButton(s, op, arg);
     const rect = b ? JSON.stringify(b.rect) : '';
-    const still = rect !== '' && rect === last;
-    last = rect;
-    return still;
+    if (rect === '' || rect !== last) {
+      last = rect;
+      since = s.frame;
+      return false;
+    }
+    return s.frame - since >= 3;
   }, seconds);
   const r = findButton(state, op, arg).rect;
   const p = await toPage(page, state, (r[0] + r[2]) / 2, (r[1] + r[3]) / 2);

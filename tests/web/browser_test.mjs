@@ -63,8 +63,10 @@ try {
     assert.equal(await readSave(), null, 'a first visit has no save');
   });
 
-  await step('PLAY, then the forest card, shows the loading tip', async () => {
+  await step('PLAY (sound running), then the forest card, shows the loading tip', async () => {
     await tapButton(page, 'MainMenuManager.ActivateLevelCanvas');
+    // The game's sound plays through Web Audio once the page has been touched.
+    await page.waitForFunction(() => Module.SDL2?.audioContext?.state === 'running', { timeout: 5000 });
     await tapButton(page, 'MainMenuManager.StartInfiniteGame', 'InfiniteRoll');
     const state = await waitFor(page, 'the loading tip', (s) => s.loading === true && typeof s.tip === 'string' && s.tip.length > 0);
     assert.equal(state.scene, 'MainMenu');
@@ -91,6 +93,31 @@ try {
     const after = await waitFor(page, 'the drum in another lane', (s) => Math.abs(s.lane - before.lane) > 4.4, 5);
     assert.ok(Math.abs(Math.abs(after.lane - before.lane) - 4.5) < 0.05, `one lane is 4.5 apart (${before.lane} → ${after.lane})`);
     assert.ok(await colourCount(page) > 40, 'the run draws the world');
+  });
+
+  await step('boost held with one finger while another swipes', async () => {
+    const state = await waitFor(page, 'the boost button', (s) => !!findButton(s, 'button:BoostButton'));
+    const r = findButton(state, 'button:BoostButton').rect;
+    const at = await toPage(page, state, (r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+    const boost = await page.touchscreen.touchStart(at.x, at.y);
+    const held = await waitFor(page, 'boost held', (s) => s.boostHeld === true, 5);
+    await new Promise((res) => setTimeout(res, 300));
+    // The second finger swipes the other way across the middle while the first stays down.
+    const box = await page.evaluate(() => {
+      const c = document.getElementById('canvas').getBoundingClientRect();
+      return { x: c.left + c.width * 0.4, y: c.top + c.height * 0.5 };
+    });
+    const finger = await page.touchscreen.touchStart(box.x, box.y);
+    for (let i = 1; i <= 6; ++i) {
+      await finger.move(box.x + (320 * i) / 6, box.y);
+      await new Promise((res) => setTimeout(res, 40));
+    }
+    await finger.end();
+    const moved = await waitFor(page, 'a lane change while boosting', (s) => Math.abs(s.lane - held.lane) > 4.4, 5);
+    assert.equal(moved.boostHeld, true, 'the boost finger is still down');
+    assert.ok(moved.boostLeft < held.boostLeft, `boosting used its storage (${held.boostLeft} → ${moved.boostLeft})`);
+    await boost.end();
+    await waitFor(page, 'boost let go', (s) => s.boostHeld === false, 5);
   });
 
   let saved;

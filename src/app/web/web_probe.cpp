@@ -41,7 +41,8 @@ void setProbedEngine(Engine* engine) { probed = engine; }
 
 std::string probeJson(Engine& e) {
     std::ostringstream o;
-    o << "{\"scene\":" << quoted(e.activeSceneName()) << ",\"timeScale\":" << e.time.timeScale()
+    o << "{\"scene\":" << quoted(e.activeSceneName()) << ",\"frame\":" << e.time.frameCount()
+      << ",\"timeScale\":" << e.time.timeScale()
       << ",\"screen\":[" << e.input.screenWidth() << "," << e.input.screenHeight() << "],\"buttons\":[";
     // Where each button is drawn (the layout the renderer and the touch hit test share),
     // in pixels of the drawing buffer, origin bottom left.
@@ -55,6 +56,12 @@ std::string probeJson(Engine& e) {
         const ScreenRect& r = node->box;
         // Only where a finger at its middle would press it (not under another layer).
         if (sdl::hitButton(nodes, r.center()) != b) continue;
+        // A held button (boost, the lane buttons) reports as its virtual button.
+        if (!b->virtualButton.empty()) {
+            o << (first ? "" : ",") << "{\"op\":" << quoted("button:" + b->virtualButton) << ",\"arg\":\"\""
+              << ",\"rect\":[" << r.min.x << "," << r.min.y << "," << r.max.x << "," << r.max.y << "]}";
+            first = false;
+        }
         for (const Button::Action& a : b->actions) {
             o << (first ? "" : ",") << "{\"op\":" << quoted(a.operation) << ",\"arg\":" << quoted(a.argument)
               << ",\"rect\":[" << r.min.x << "," << r.min.y << "," << r.max.x << "," << r.max.y << "]}";
@@ -71,7 +78,9 @@ std::string probeJson(Engine& e) {
         o << ",\"paused\":" << (ui->pauseCanvas && ui->pauseCanvas->enabled ? "true" : "false");
         o << ",\"dead\":" << (ui->deadScreenCanvas && ui->deadScreenCanvas->enabled ? "true" : "false");
     }
-    if (auto* roller = e.findComponent<MainRoller>("MainRoller")) o << ",\"lane\":" << roller->transform().position().z;
+    if (auto* roller = e.findComponent<MainRoller>("MainRoller"))
+        o << ",\"lane\":" << roller->transform().position().z << ",\"boostLeft\":" << roller->boostingStorage;
+    o << ",\"boostHeld\":" << (e.input.getButton("BoostButton") ? "true" : "false");
     o << "}";
     return o.str();
 }
