@@ -3,7 +3,7 @@
 #include "app/ui_driver.hpp"
 #include "hud/ui_manager.hpp"
 #include "menus/main_menu_manager.hpp"
-#include "platform/sdl/ui_layout.hpp"
+#include "platform/ui_layout.hpp"
 #include "vehicle/main_roller.hpp"
 
 #include <emscripten.h>
@@ -46,16 +46,14 @@ std::string probeJson(Engine& e) {
       << ",\"screen\":[" << e.input.screenWidth() << "," << e.input.screenHeight() << "],\"buttons\":[";
     // Where each button is drawn (the layout the renderer and the touch hit test share),
     // in pixels of the drawing buffer, origin bottom left.
-    static sdl::AnimatorTracker tracker;
-    tracker.update(e);
-    const std::vector<sdl::UiNode> nodes = sdl::collectUi(e, sdl::uiFrame(e.input.screenWidth(), e.input.screenHeight()), tracker);
+    const std::vector<UiNode> nodes = collectUi(e);
     bool first = true;
     for (Button* b : pressableButtons(e)) {
-        auto node = std::find_if(nodes.begin(), nodes.end(), [&](const sdl::UiNode& n) { return n.object == &b->gameObject(); });
+        auto node = std::find_if(nodes.begin(), nodes.end(), [&](const UiNode& n) { return n.object == &b->gameObject(); });
         if (node == nodes.end() || !node->interactive) continue;
         const ScreenRect& r = node->box;
         // Only where a finger at its middle would press it (not under another layer).
-        if (sdl::hitButton(nodes, r.center()) != b) continue;
+        if (hitButton(nodes, r.center()) != b) continue;
         // A held button (boost, the lane buttons) reports as its virtual button.
         if (!b->virtualButton.empty()) {
             o << (first ? "" : ",") << "{\"op\":" << quoted("button:" + b->virtualButton) << ",\"arg\":\"\""
