@@ -21,7 +21,13 @@ const types = {
 };
 
 async function fileFor(urlPath) {
-  let rel = decodeURIComponent(urlPath.split('?')[0]);
+  let rel;
+  try {
+    rel = decodeURIComponent(urlPath.split('?')[0]);
+  } catch {
+    return null;  // not a path at all (a broken %-escape)
+  }
+  if (rel.includes('\0')) return null;
   if (rel.endsWith('/')) rel += 'index.html';
   const full = path.resolve(root, '.' + path.posix.normalize(rel));
   if (full !== root && !full.startsWith(root + path.sep)) return null;  // nothing above the site
