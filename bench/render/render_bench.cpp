@@ -2,7 +2,7 @@
 //   LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1280x720x24" build/bench/render/render_bench
 // (one raster thread of Mesa's software GL: the phone-sized budget of 60 frames a second).
 // The window's headline figure is BM_AutopilotForest/100 (render scale 1):
-//   ... render_bench --benchmark_filter='BM_AutopilotForest/100$' --benchmark_format=json
+//   ... render_bench --benchmark_filter='BM_AutopilotForest/100/' --benchmark_format=json
 // gives it as JSON (counters "fps" and "cpu_ms"); frames are not held to the display.
 #include "app/autopilot.hpp"
 #include "app/cli.hpp"

@@ -187,11 +187,32 @@ int MeshBatcher::drawOpaque(const FrameSetup& f, int& triangles) {
     order.reserve(items.size());
     for (MeshDraw& d : items)
         if (!d.transparent && d.mesh) order.push_back(&d);
+    // Grouped by what one instanced call can draw, nearest first within a group; then the
+    // groups nearest first, so the near things' depth hides what lies behind them before it
+    // is shaded.
     std::sort(order.begin(), order.end(), [](const MeshDraw* a, const MeshDraw* b) {
-        return std::tie(a->shader, a->texture, a->blood, a->mesh, a->mirrored) <
-               std::tie(b->shader, b->texture, b->blood, b->mesh, b->mirrored);
+        return std::tie(a->shader, a->texture, a->blood, a->mesh, a->mirrored, a->depth) <
+               std::tie(b->shader, b->texture, b->blood, b->mesh, b->mirrored, b->depth);
     });
-    return drawRuns(order, f, triangles);
+    struct Run {
+        std::size_t first, end;
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < order.size();) {
+        const MeshDraw& a = *order[i];
+        std::size_t j = i + 1;
+        while (j < order.size() && order[j]->mesh == a.mesh && order[j]->shader == a.shader &&
+               order[j]->texture == a.texture && order[j]->blood == a.blood && order[j]->mirrored == a.mirrored)
+            ++j;
+        runs.push_back({i, j});
+        i = j;
+    }
+    std::stable_sort(runs.begin(), runs.end(),
+                     [&](const Run& a, const Run& b) { return order[a.first]->depth < order[b.first]->depth; });
+    std::vector<MeshDraw*> nearFirst;
+    nearFirst.reserve(order.size());
+    for (const Run& r : runs) nearFirst.insert(nearFirst.end(), order.begin() + std::ptrdiff_t(r.first), order.begin() + std::ptrdiff_t(r.end));
+    return drawRuns(nearFirst, f, triangles);
 }
 
 int MeshBatcher::drawTransparent(const FrameSetup& f, int& triangles) {

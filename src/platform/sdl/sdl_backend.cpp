@@ -16,6 +16,10 @@
 #include "platform/web/browser.hpp"
 #endif
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace dr::sdl {
 
 struct SdlBackend::Parts {
@@ -59,7 +63,35 @@ SdlBackend::~SdlBackend() {
     if (parts->videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+namespace {
+
+// Drawing data comes and goes in blocks of megabytes (a ground tile's vertices, and the GL
+// driver's copies of them). glibc raises its threshold for giving such blocks their own
+// mapping each time one is freed, and from then on serves them from the heap, where they
+// leave holes that are never handed back: the window grew by 10 MB or more over its first
+// minutes. A fixed threshold keeps large blocks in mappings returned when freed. Fixing it
+// also fixes the heap's trim threshold at 128 KB, which would hand back and fault in again
+// the top of the heap every frame (the driver's per-frame buffers): that one is raised, and
+// freed memory goes back at scene loads and every two seconds or so instead.
+void keepLargeBlocksMapped() {
+#if defined(__GLIBC__)
+    static const bool done = mallopt(M_MMAP_THRESHOLD, 256 * 1024) != 0 && mallopt(M_TRIM_THRESHOLD, 16 << 20) != 0;
+    (void)done;
+#endif
+}
+
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+constexpr long kTrimEveryFrames = 120;  // about two seconds
+
+}  // namespace
+
 bool SdlBackend::open(const WindowOptions& options, std::string* reason) {
+    keepLargeBlocksMapped();
     auto fail = [&](const std::string& why) {
         if (reason) *reason = why;
         return false;
@@ -234,6 +266,10 @@ bool SdlBackend::pollInput(Engine& engine) {
 }
 
 void SdlBackend::render(Engine& engine) {
+    if (engine.sceneLoads() != seenSceneLoads || rendered % kTrimEveryFrames == kTrimEveryFrames - 1) {
+        seenSceneLoads = engine.sceneLoads();
+        returnFreedMemory();
+    }
     updateSizes(nullptr);
     scene->render(engine, drawW, drawH);
     if (profileUi) {

@@ -97,6 +97,7 @@ private:
     float uiMs = 0;
     std::uint64_t lastCounter = 0;
     RenderScale scaleRule;
+    int seenSceneLoads = -1;
 };
 
 // Opens the window and its GL context; null (with `reason`) when there is no display,

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace dr::sdl {
 
@@ -19,10 +20,15 @@ layout(location = 3) in vec4 aColor;
 layout(location = 4) in vec4 aEdge;
 uniform vec3 uOrigin;
 uniform vec4 uEdgeStep;  // bottom, top, left, right
+#if ROAD
 out vec4 vColor;
 out vec2 vLocal;
 out vec3 vLight;
 out float vFog;
+#else
+// Off the road the ground is lit and fogged per vertex: one colour is all a pixel reads.
+out vec3 vShade;
+#endif
 void main() {
     vec3 p = aPos;
     int edge = int(aEdge.x + 0.5);
@@ -31,22 +37,22 @@ void main() {
         if (e > 1.5) p.y = aLod[int(log2(e) + 0.5) - 1];
     }
     vec3 wp = p + uOrigin;
+#if ROAD
     vLight = vertexLight(wp, normalize(aNormal));
     vFog = fogAmount(wp);
     vColor = aColor;
     vLocal = p.xz;
+#else
+    vShade = mix(aColor.rgb * vertexLight(wp, normalize(aNormal)), uFogColor, fogAmount(wp));
+#endif
     gl_Position = uViewProj * vec4(wp, 1.0);
 }
 )";
 
 const char* const kPlainFragment = R"(
-in vec4 vColor;
-in vec2 vLocal;
-in vec3 vLight;
-in float vFog;
-uniform vec3 uFogColor;
+in vec3 vShade;
 out vec4 fragColor;
-void main() { fragColor = vec4(mix(vColor.rgb * vLight, uFogColor, vFog), 1.0); }
+void main() { fragColor = vec4(vShade, 1.0); }
 )";
 
 const char* const kRoadFragment = R"(
@@ -68,9 +74,10 @@ void main() {
 }
 )";
 
-std::unique_ptr<gl::Program> buildProgram(const char* fragment, std::string* error) {
+std::unique_ptr<gl::Program> buildProgram(bool road, const char* fragment, std::string* error) {
     auto p = std::make_unique<gl::Program>();
-    const std::string vs = gl::shaderSource((std::string(kLightingGlsl) + kTerrainVertex).c_str());
+    const std::string define = road ? "#define ROAD 1\n" : "#define ROAD 0\n";
+    const std::string vs = gl::shaderSource((define + kLightingGlsl + kTerrainVertex).c_str());
     const std::string fs = gl::shaderSource(fragment);
     if (!p->build(vs.c_str(), fs.c_str(), error)) return nullptr;
     return p;
@@ -85,8 +92,8 @@ TerrainRenderer::~TerrainRenderer() {
 }
 
 bool TerrainRenderer::init(std::string* error) {
-    plain = buildProgram(kPlainFragment, error);
-    textured = plain ? buildProgram(kRoadFragment, error) : nullptr;
+    plain = buildProgram(false, kPlainFragment, error);
+    textured = plain ? buildProgram(true, kRoadFragment, error) : nullptr;
     if (!textured) return false;
     textured->use();
     glUniform1i(textured->uniform("uRoad"), 0);
