@@ -14,6 +14,7 @@
 #include "platform/render.hpp"
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/sdl_backend.hpp"
+#include "platform/sdl/terrain_mesh.hpp"
 #include "platform/terrain.hpp"
 #include "scenes/build_list.hpp"
 #include "scenes/ui_looks.hpp"
@@ -261,6 +262,32 @@ void BM_ForestRunFrame(benchmark::State& state) {
     e.setBackend(nullptr);
 }
 BENCHMARK(BM_ForestRunFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// A ground tile's drawing data (257 x 257 samples, three painted layers), built on the CPU
+// as a new tile's first frame does before uploading it; needs no window.
+void BM_TerrainMeshBuild(benchmark::State& state) {
+    dr::Engine e;
+    addTile(e, 0);
+    auto* terrain = e.findComponent<dr::Terrain>("Tile");
+    if (!terrain) {
+        state.SkipWithError("no tile");
+        return;
+    }
+    const dr::TerrainData& d = *terrain->terrainData;
+    std::vector<dr::sdl::LayerLook> looks;
+    for (const dr::TerrainLayer& l : d.layers) looks.push_back(dr::sdl::LayerLook::of(l.texture.get()));
+    std::vector<const dr::sdl::LayerLook*> lk;
+    for (const auto& l : looks) lk.push_back(&l);
+    std::size_t vertices = 0, indices = 0;
+    for (auto _ : state) {
+        const dr::sdl::TerrainMesh m = dr::sdl::buildTerrainMesh(d, -kWidth / 2, lk);
+        vertices = m.vertices.size();
+        indices = m.indices.size();
+    }
+    state.counters["vertices"] = double(vertices);
+    state.counters["indices"] = double(indices);
+}
+BENCHMARK(BM_TerrainMeshBuild)->Unit(benchmark::kMillisecond);
 
 // A forest run as the player sees it, driven by the autopilot from the main menu (it picks
 // the forest level, plays, and restarts after death), HUD and all. The argument is the

@@ -204,6 +204,11 @@ TerrainMesh buildTerrainMesh(const TerrainData& d, float originZ, const std::vec
     mesh.chunks.assign(std::size_t(mesh.chunksX * mesh.chunksZ), TerrainChunk{});
     std::vector<TerrainVertex>& verts = mesh.vertices;
     std::vector<std::uint32_t>& idx = mesh.indices;
+    // About what a chunk off the road takes over its five levels: the arrays of a tile run
+    // to megabytes, and growing them step by step copies and faults them in several times.
+    verts.reserve(mesh.chunks.size() * 800);
+    idx.reserve(mesh.chunks.size() * 4000);
+    paints.reserve(std::size_t(res) * std::size_t(res) / 2);
     std::vector<int> roadRows, rows;
     std::vector<float> roadWeight;
     std::vector<std::uint32_t> roadIdx, plainIdx;
