@@ -129,7 +129,7 @@ try {
     await tapButton(page, 'UIManager.PauseGame');
     const state = await waitFor(page, 'the pause screen', (s) => s.paused === true, 5);
     assert.equal(state.timeScale, 0);
-    await page.waitForFunction(() => window.drumrollSaves > 0, { timeout: 10000 });
+    await page.waitForFunction(() => window.drumrollSaves > 0, { polling: 100, timeout: 10000 });
     saved = await readSave();
     assert.ok(saved, 'the save file is there');
   });
@@ -142,7 +142,8 @@ try {
     const other = await browser.newPage();
     await other.bringToFront();
     assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
-    await page.waitForFunction((n) => window.drumrollSaves > n, { timeout: 10000 }, savesBefore);
+    // A hidden page runs no animation frames, so the wait polls on a timer, not per frame.
+    await page.waitForFunction((n) => window.drumrollSaves > n, { polling: 100, timeout: 10000 }, savesBefore);
     await page.bringToFront();
     await other.close();
     const state = await waitFor(page, 'the pause screen', (s) => s.paused === true, 5);
