@@ -195,6 +195,15 @@ bool isOnScreen(const std::vector<UiNode>& nodes, const GameObject& o) {
     return hitButton(nodes, node->box.center()) == b;
 }
 
+ScreenRect coverUv(Vec2 boxSize, float pictureAspect) {
+    if (!(boxSize.x > 0) || !(boxSize.y > 0) || !(pictureAspect > 0)) return {Vec2{0}, Vec2{1}};
+    const float boxAspect = boxSize.x / boxSize.y;
+    Vec2 keep{1};
+    if (boxAspect < pictureAspect) keep.x = boxAspect / pictureAspect;  // taller box: cut the sides
+    else keep.y = pictureAspect / boxAspect;                           // wider box: cut top and bottom
+    return {Vec2{0.5f} - keep * 0.5f, Vec2{0.5f} + keep * 0.5f};
+}
+
 ScreenRect adCloseRect(int screenW, int screenH) {
     float s = std::min(float(screenW) / kReferenceWidth, float(screenH) / kReferenceHeight);
     float size = 120 * s, margin = 36 * s;

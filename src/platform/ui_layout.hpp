@@ -64,6 +64,11 @@ Button* hitButton(const std::vector<UiNode>& nodes, Vec2 point);
 // meets.
 bool isOnScreen(const std::vector<UiNode>& nodes, const GameObject& o);
 
+// The part of a picture (texture coordinates 0..1) that fills a box of `boxSize` without
+// stretching: the picture's middle, its sides or its top and bottom cut off where the box's
+// shape differs. `pictureAspect` is the picture's width over its height.
+ScreenRect coverUv(Vec2 boxSize, float pictureAspect);
+
 // The advertisement overlay's close button, in drawable pixels.
 ScreenRect adCloseRect(int screenW, int screenH);
 

@@ -42,10 +42,8 @@ void buildBackground(dr::Engine& e, MainMenuManager& m) {
     auto& film = world.gameObject().addComponent<dr::VideoPlayer>();
     film.clip = "forestPreview";
     film.play();
-    // A dark veil over it keeps the buttons and titles readable; wider and taller than any
-    // screen's canvas, so it covers every aspect.
-    m.backGround = &panel(e, "BackGround", layer, {kCentre, {0, 0}, {6000, 4000}}, kBackground);
-    m.backGround->cornerRadius = 0;
+    // A dark veil over it keeps the buttons and titles readable.
+    m.backGround = &veil(e, "BackGround", layer, kBackground);
 }
 
 void buildAdOffers(dr::Engine& e, dr::GameObject& layer, dr::GameObject& rewardLayer) {
@@ -143,13 +141,15 @@ dr::Button& levelCard(dr::Engine& e, MainMenuManager& m, dr::GameObject& strip, 
 void buildLevelSelector(dr::Engine& e, MainMenuManager& m) {
     dr::Canvas& layer = canvas(e, "LevelsCanvas", 2);
     m.levelesCanvac = &layer;
+    // The whole screen: the title at its top, the back button in its corner, at any aspect.
     dr::RectTransform& scrollerRect = rect(e, "LevelsScroller", layer.gameObject(), {kCentre, {0, 0}, {1920, 1080}});
+    scrollerRect.fillParent = true;
     dr::GameObject& scroller = scrollerRect.gameObject();
     m.levelsScroller = &scroller;
     m.levelScrollerAnimator = &animator(scroller, "panel");
     auto& strip = scroller.addComponent<LevelScroller>();
 
-    panel(e, "LevelsBackdrop", scroller, {kCentre, {0, 0}, {6000, 4000}}, {0.03f, 0.02f, 0.02f, 0.94f}).cornerRadius = 0;
+    veil(e, "LevelsBackdrop", scroller, {0.03f, 0.02f, 0.02f, 0.94f});
     label(e, "LevelsTitle", scroller, {kTop, {0, -150}, {1200, 100}}, "CHOOSE A LEVEL", 80, kWhite).bold = true;
 
     dr::RectTransform& content = rect(e, "LevelsContent", scroller, {kCentre, {0, 20}, {10, 10}});
@@ -260,7 +260,7 @@ void buildQuitConfirmation(dr::Engine& e, MainMenuManager& m, dr::Canvas& menuLa
     dr::Canvas& layer = canvas(e, "QuitConfirmCanvas", 9, false);
     dr::Ref<dr::Canvas> layerRef(&layer);
     dr::GameObject& root = layer.gameObject();
-    panel(e, "QuitConfirmBackdrop", root, {kCentre, {0, 0}, {6000, 4000}}, {0, 0, 0, 0.6f}).cornerRadius = 0;
+    veil(e, "QuitConfirmBackdrop", root, {0, 0, 0, 0.6f});
     dr::GameObject& p = panel(e, "QuitConfirmPanel", root, {kCentre, {0, 0}, {900, 440}}, kPanelSolid).gameObject();
     label(e, "QuitConfirmTitle", p, {kTop, {0, -70}, {800, 90}, kTop}, "QUIT DRUMROLL?", 70, kWhite).bold = true;
     label(e, "QuitConfirmText", p, {kTop, {0, -170}, {800, 60}, kTop}, "Your progress is saved.", 40, kGrey);
@@ -285,7 +285,7 @@ void buildLoadingScreen(dr::Engine& e, MainMenuManager& m) {
     dr::Canvas& layer = canvas(e, "LoadingCanvas", 8, false);
     m.loadingCanvac = &layer;
     dr::GameObject& root = layer.gameObject();
-    panel(e, "LoadingBackdrop", root, {kCentre, {0, 0}, {6000, 4000}}, {0.02f, 0.01f, 0.01f, 0.96f}).cornerRadius = 0;
+    veil(e, "LoadingBackdrop", root, {0.02f, 0.01f, 0.01f, 0.96f});
     label(e, "LoadingText", root, {kCentre, {0, 120}, {1200, 130}}, "LOADING...", 110, kBlood).bold = true;
     dr::GameObject& tips = panel(e, "TipsPanel", root, {kBottom, {0, 140}, {1600, 240}, kBottom}, kPanel).gameObject();
     label(e, "TipsTitle", tips, {kTop, {0, -20}, {1500, 60}, kTop}, "TIP", 44, kGold).bold = true;

@@ -81,6 +81,15 @@ dr::Image& panel(dr::Engine& e, const std::string& name, dr::GameObject& parent,
     return img;
 }
 
+dr::Image& veil(dr::Engine& e, const std::string& name, dr::GameObject& parent, dr::Color color) {
+    dr::RectTransform& r = rect(e, name, parent, {kCentre, {0, 0}, {dr::kReferenceWidth, dr::kReferenceHeight}});
+    r.fillParent = true;
+    auto& img = r.gameObject().addComponent<dr::Image>();
+    img.color = color;
+    img.cornerRadius = 0;
+    return img;
+}
+
 dr::Image& icon(dr::Engine& e, const std::string& name, dr::GameObject& parent, const Place& place,
                 const std::string& iconName, dr::Color color) {
     dr::Image& img = panel(e, name, parent, place, color);

@@ -49,6 +49,9 @@ dr::RectTransform& rect(dr::Engine& e, const std::string& name, dr::GameObject& 
 // A rectangle drawn as a rounded panel (or an icon, or a sprite).
 dr::Image& panel(dr::Engine& e, const std::string& name, dr::GameObject& parent, const Place& place,
                  dr::Color color = kPanel);
+// A flat colour over the whole of `parent`: on a layer's root, the whole screen at any aspect,
+// out to the screen's edges past the safe margins.
+dr::Image& veil(dr::Engine& e, const std::string& name, dr::GameObject& parent, dr::Color color);
 dr::Image& icon(dr::Engine& e, const std::string& name, dr::GameObject& parent, const Place& place,
                 const std::string& iconName, dr::Color color = kWhite);
 dr::Text& label(dr::Engine& e, const std::string& name, dr::GameObject& parent, const Place& place,

@@ -172,7 +172,7 @@ dr::GameObject& buildPauseButton(dr::Engine& e, UIManager& m, dr::GameObject& hu
 void buildPauseMenu(dr::Engine& e, UIManager& m) {
     dr::Canvas& layer = ui::canvas(e, "PauseCanvas", kPauseOrder, false);
     m.pauseCanvas = &layer;
-    ui::panel(e, "PauseShade", layer.gameObject(), {ui::kCentre, {0, 0}, {4000, 3000}}, dr::Color{0, 0, 0, 0.5f});
+    ui::veil(e, "PauseShade", layer.gameObject(), dr::Color{0, 0, 0, 0.5f});
     dr::Image& menu = ui::panel(e, "PauseMenu", layer.gameObject(), {ui::kCentre, {0, 0}, {720, 780}});
     m.PauseMenuAnimator = &ui::animator(menu.gameObject(), "pause");
     ui::label(e, "PauseTitle", menu.gameObject(), {ui::kTop, {0, -80}, {600, 90}}, "PAUSED", 72).bold = true;
@@ -202,8 +202,7 @@ void buildDeathScreen(dr::Engine& e, UIManager& m) {
     m.deadScreenCanvas = &layer;
     // The HUD keeps counting behind the results while the drum coasts; a dark veil over it
     // leaves the results as the one set of figures to read.
-    ui::panel(e, "DeadScreenShade", layer.gameObject(), {ui::kCentre, {0, 0}, {6000, 4000}}, dr::Color{0.02f, 0.01f, 0.01f, 0.9f})
-        .cornerRadius = 0;
+    ui::veil(e, "DeadScreenShade", layer.gameObject(), dr::Color{0.02f, 0.01f, 0.01f, 0.9f});
     dr::Image& screen = ui::panel(e, "DeadScreen", layer.gameObject(), {ui::kCentre, {0, -40}, {1100, 860}}, ui::kPanelSolid);
     dr::GameObject& s = screen.gameObject();
     m.deadScreenAnimator = &ui::animator(s, "death");

@@ -235,3 +235,46 @@ TEST(GuiRun, ANightRunKeepsTheRoadAndTheDrumReadable) {
 
 }  // namespace
 }  // namespace drtest
+
+namespace drtest {
+namespace {
+
+// The pause veil darkens the whole screen on a phone held upright, out to every corner,
+// margins included, and on a landscape wider than 2:1.
+TEST(GuiRun, PauseVeilCoversEveryCornerOfPhoneScreens) {
+    struct Case {
+        int width, height;
+    };
+    for (Case c : {Case{390, 844}, Case{844, 390}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        GuiGame game(c.width, c.height);
+        DR_NEED_WINDOW(game);
+        game.startForestRun(60);
+        auto* ui = game.engine().findComponent<UIManager>("UIManager");
+        ASSERT_TRUE(ui);
+        ui->PauseGame();
+        game.frames(1);
+        // The frozen world, then the same world under the veil once the pause menu is in.
+        ui->pauseCanvas->enabled = false;
+        Picture bare = game.picture("pause_bare");
+        ui->pauseCanvas->enabled = true;
+        game.frames(60);
+        Picture veiled = game.picture("pause_veiled");
+        struct Corner {
+            const char* name;
+            float x0, y0, x1, y1;
+        };
+        for (Corner k : {Corner{"top left", 0, 0, 0.06f, 0.02f}, Corner{"top right", 0.94f, 0, 1, 0.02f},
+                         Corner{"bottom left", 0, 0.98f, 0.06f, 1}, Corner{"bottom right", 0.94f, 0.98f, 1, 1},
+                         Corner{"upper side", 0, 0.12f, 0.03f, 0.16f}, Corner{"lower side", 0.97f, 0.84f, 1, 0.88f}}) {
+            const Vec3 before = bare.mean(k.x0, k.y0, k.x1, k.y1);
+            const Vec3 after = veiled.mean(k.x0, k.y0, k.x1, k.y1);
+            const float b = before.x + before.y + before.z, a = after.x + after.y + after.z;
+            ASSERT_GT(b, 0.05f) << k.name << ": something to darken";
+            EXPECT_LT(a, 0.7f * b) << k.name << " is veiled";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drtest

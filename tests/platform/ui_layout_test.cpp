@@ -99,6 +99,33 @@ TEST(UiFrame, SafeAreaKeepsVeryWideAndPortraitScreensClear) {
     }
 }
 
+// A 16:9 picture over boxes of every shape: the part shown has the box's shape (so nothing
+// is stretched), is centred, and is as much of the picture as fits.
+TEST(CoverUv, KeepsThePicturesShapeInAnyBox) {
+    struct Case {
+        const char* what;
+        Vec2 box;
+        ScreenRect uv;
+    };
+    const float a = 16.0f / 9.0f;
+    for (const Case& c : {Case{"same shape", {1600, 900}, {{0, 0}, {1, 1}}},
+                          Case{"portrait phone", {390, 844}, {{0.5f - 0.5f * (390.0f / 844) / a, 0}, {0.5f + 0.5f * (390.0f / 844) / a, 1}}},
+                          Case{"very wide", {2340, 540}, {{0, 0.5f - 0.5f * a / (2340.0f / 540)}, {1, 0.5f + 0.5f * a / (2340.0f / 540)}}},
+                          Case{"square", {500, 500}, {{0.5f - 0.5f / a, 0}, {0.5f + 0.5f / a, 1}}},
+                          Case{"empty box", {0, 300}, {{0, 0}, {1, 1}}}}) {
+        SCOPED_TRACE(c.what);
+        const ScreenRect uv = coverUv(c.box, a);
+        EXPECT_NEAR(uv.min.x, c.uv.min.x, 1e-5f);
+        EXPECT_NEAR(uv.min.y, c.uv.min.y, 1e-5f);
+        EXPECT_NEAR(uv.max.x, c.uv.max.x, 1e-5f);
+        EXPECT_NEAR(uv.max.y, c.uv.max.y, 1e-5f);
+        if (c.box.x > 0 && c.box.y > 0) {
+            const Vec2 shown = (uv.max - uv.min) * Vec2{a, 1};
+            EXPECT_NEAR(shown.x / shown.y, c.box.x / c.box.y, 1e-4f) << "shown part has the box's shape";
+        }
+    }
+}
+
 TEST_F(HitTest, LayoutMatchesTheEngineRectanglesOnOrdinaryScreens) {
     GameObject& l = layer("layer");
     GameObject& bar = panel(l, "bar", {40, -20}, {300, 60});

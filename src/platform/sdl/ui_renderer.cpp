@@ -7,6 +7,7 @@
 #include "platform/ui.hpp"
 #include "platform/ui_layout.hpp"
 #include "platform/sdl/gl_util.hpp"
+#include "platform/sdl/level_preview.hpp"
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/text_renderer.hpp"
 #include "platform/sdl/ui_icons.hpp"
@@ -410,6 +411,10 @@ struct UiRenderer::Impl {
         QuadSpec q;
         q.texture = tex;
         q.radius = std::max(0.0f, 10.0f * n.pixelScale);
+        // The picture keeps its shape whatever the box's: cropped, never stretched.
+        const ScreenRect uv = coverUv(b.max - b.min - 2.0f * inset, float(LevelPreview::kWidth) / float(LevelPreview::kHeight));
+        q.uvMin = uv.min;
+        q.uvMax = uv.max;
         // A stopped player keeps its last picture, dimmed.
         const float k = v.isPlaying() ? 1.0f : 0.55f;
         rect({b.min + inset, b.max - inset}, shade({k, k, k, 1}, n), q);
