@@ -17,6 +17,7 @@
 #include "platform/sdl/terrain_mesh.hpp"
 #include "platform/terrain.hpp"
 #include "scenes/build_list.hpp"
+#include "scenes/particle_looks.hpp"
 #include "scenes/ui_looks.hpp"
 
 #include <benchmark/benchmark.h>
@@ -132,7 +133,7 @@ void buildTwoTiles(dr::Engine& e) {
     auto effect = [&](const char* kind, Vec3 p, float size) {
         e.spawn(kind, [&](dr::GameObject& o) {
             auto& ps = o.addComponent<dr::ParticleSystem>();
-            ps.kind = kind;
+            looks::useEffect(ps, kind);
             ps.size = size;
             ps.playOnStart = true;
         }, p);

@@ -60,6 +60,9 @@ public:
     void touchCancel(int fingerId);
     void setKey(Key k, bool down);
     void setButton(const std::string& name, bool down);
+    // The named buttons a gamepad's south (A) and west (X) face buttons hold while a game
+    // is played; none when empty. The game names them.
+    std::string padSouthButton, padWestButton;
 
     // ---- engine ----
     void beginFrame();             // works out phases and frame edges

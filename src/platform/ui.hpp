@@ -105,6 +105,9 @@ public:
     // Leaves its screen (back, close, later): Escape, a gamepad's B and a phone's back key
     // press the top-most such button on screen.
     bool back = false;
+    // > 0: Escape and a gamepad's Start press it when it is on screen; of several, the
+    // highest number wins (a resume over the pause it undoes).
+    int pauseKey = 0;
     // The button that a gamepad's confirm or the Return key would press now; drawn with a
     // ring and with `focusedLook`. The window's input sets it.
     bool focused = false;

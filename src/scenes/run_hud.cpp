@@ -165,6 +165,7 @@ dr::GameObject& buildPauseButton(dr::Engine& e, UIManager& m, dr::GameObject& hu
     dr::Button& pause = ui::button(e, "PauseButton", hud, {ui::kTopRight, {-kMargin, -180}, {110, 110}, {1, 1}}, "",
                                    "UIManager.PauseGame", call(m, [](UIManager& u) { u.PauseGame(); }), {}, ui::kPanel);
     ui::icon(e, "PauseIcon", pause.gameObject(), {ui::kCentre, {0, 0}, {64, 64}}, "pause");
+    pause.pauseKey = 1;
     m.pauseButton = &pause.gameObject();
     return pause.gameObject();
 }
@@ -191,8 +192,10 @@ void buildPauseMenu(dr::Engine& e, UIManager& m) {
     float y = -190;
     for (const Entry& en : entries) {
         auto op = en.op;
-        ui::button(e, std::string("Pause") + en.caption, menu.gameObject(), {ui::kTop, {0, y}, {480, 100}}, en.caption,
-                   en.operation, call(m, [op](UIManager& u) { (u.*op)(); }));
+        dr::Button& b = ui::button(e, std::string("Pause") + en.caption, menu.gameObject(),
+                                   {ui::kTop, {0, y}, {480, 100}}, en.caption, en.operation,
+                                   call(m, [op](UIManager& u) { (u.*op)(); }));
+        if (en.op == &UIManager::ResumeGame) b.pauseKey = 2;  // resuming undoes the pause
         y -= 120;
     }
 }

@@ -6,6 +6,9 @@ const char* runSceneName(RunLevel level) { return level == RunLevel::Forest ? "I
 
 void buildRunScene(dr::Engine& engine, RunLevel level) {
     RunContext ctx{engine, level};
+    // A gamepad's face buttons hold the run's boost and fire buttons.
+    engine.input.padSouthButton = "BoostButton";
+    engine.input.padWestButton = "ManualFiring";
     buildPersistentObjects(engine);
     buildRunWorld(ctx);
     buildRunVehicle(ctx);

@@ -3,6 +3,7 @@
 // bullets, the blades,
 // the run camera, the swipe detector and the shared sound list.
 #include "scenes/run_scene.hpp"
+#include "scenes/particle_looks.hpp"
 
 #include "art/art_library.hpp"
 #include "platform/media.hpp"
@@ -88,8 +89,7 @@ dr::MeshRenderer& meshOn(dr::GameObject& o, const std::string& mesh) {
 }
 
 dr::ParticleSystem& effect(dr::GameObject& o, const std::string& kind, bool playOnStart, float size = 1) {
-    auto& p = o.addComponent<dr::ParticleSystem>();
-    p.kind = kind;
+    auto& p = looks::useEffect(o.addComponent<dr::ParticleSystem>(), kind);
     p.loop = true;
     p.playOnStart = playOnStart;
     p.size = size;
@@ -107,8 +107,7 @@ dr::TemplateRef explosionTemplate() {
     return std::make_shared<dr::Template>(dr::Template{
         "Explosion",
         [](dr::GameObject& o) {
-            auto& p = o.addComponent<dr::ParticleSystem>();
-            p.kind = "explosion";
+            auto& p = looks::useEffect(o.addComponent<dr::ParticleSystem>(), "explosion");
             p.loop = false;
             p.duration = 2;
             p.size = 4;

@@ -5,6 +5,7 @@
 // Every number the scene editor would have set is a named constant below, with its reason.
 #include "scenes/run_scene.hpp"
 #include "scenes/ui_looks.hpp"
+#include "scenes/particle_looks.hpp"
 
 #include "actors/coin.hpp"
 #include "actors/crates.hpp"
@@ -449,8 +450,7 @@ void buildScenery(dr::GameObject& tile, RunLevel level, int templateIndex, const
         const float x = kFireX[i];
         const float z = (i % 2 == 0 ? 1.0f : -1.0f) * kFireZ;
         dr::GameObject& fire = childOf(root, "Campfire", Vec3{x, shapeHeight(shape, x, z), z} + toLocal);
-        auto& flame = fire.addComponent<dr::ParticleSystem>();
-        flame.kind = "flameMedium";
+        auto& flame = looks::useEffect(fire.addComponent<dr::ParticleSystem>(), "flameMedium");
         flame.loop = true;
         flame.playOnStart = true;
         flame.color = look.fire;
@@ -496,8 +496,7 @@ dr::TemplateRef effectTemplate(const std::string& name, const std::string& kind,
     auto sound = dr::art::sound(soundName);
     return makeTemplate(name, "Untagged", [kind, mesh, sound](dr::GameObject& o) {
         if (mesh) addMesh(o, mesh);
-        auto& ps = o.addComponent<dr::ParticleSystem>();
-        ps.kind = kind;
+        auto& ps = looks::useEffect(o.addComponent<dr::ParticleSystem>(), kind);
         ps.loop = false;
         ps.duration = float(kEffectLength);
         ps.playOnStart = true;
@@ -741,8 +740,7 @@ void buildSceneObjects(RunContext& ctx) {
     }
 
     dr::GameObject& air = e.spawn("EnviromentEffects", [&look](dr::GameObject& o) {
-        auto& ps = o.addComponent<dr::ParticleSystem>();
-        ps.kind = look.airEffect;
+        auto& ps = looks::useEffect(o.addComponent<dr::ParticleSystem>(), look.airEffect);
         ps.loop = true;
         ps.playOnStart = true;
         ps.color = look.fog;

@@ -1,5 +1,6 @@
 #include "scenes/ui_looks.hpp"
 
+#include "art/art_library.hpp"
 #include "art/creatures.hpp"
 #include "platform/render.hpp"
 
@@ -259,6 +260,7 @@ dr::Animator& zombieFigure(dr::GameObject& o, int kind) {
 }
 
 void buttonLooks(dr::Button& b) {
+    b.clickSound = dr::art::sound("buttonClick");
     b.pressedLook.scale = 0.94f;
     b.pressedLook.tint = {0.8f, 0.8f, 0.8f, 1};
     b.disabledLook.tint = {0.62f, 0.62f, 0.62f, 1};

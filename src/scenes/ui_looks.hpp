@@ -40,7 +40,8 @@ std::shared_ptr<const dr::AnimatorController> controller(const std::string& styl
 // A zombie's animation controller ("zombie") and its articulated figure of `kind`.
 dr::Animator& zombieFigure(dr::GameObject& o, int kind);
 
-// Pressed: a little smaller and darker; unavailable: greyed and faded; in focus: lit.
+// Pressed: a little smaller and darker; unavailable: greyed and faded; in focus: lit; a
+// click when pressed.
 void buttonLooks(dr::Button& b);
 
 }  // namespace looks

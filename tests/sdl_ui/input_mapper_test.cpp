@@ -155,8 +155,13 @@ TEST_F(Mapper, EscapePressesTheVisiblePauseOrResumeButton) {
     GameObject& hud = layer("hud");
     GameObject& pauseMenu = layer("pause", 2);
     int paused = 0, resumed = 0;
-    button(hud, "pause", {800, 400}, {100, 100}).bind("UIManager.PauseGame", [&] { ++paused; });
-    button(pauseMenu, "resume", {0, 0}, {300, 100}).bind("UIManager.ResumeGame", [&] { ++resumed; });
+    Button& pause = button(hud, "pause", {800, 400}, {100, 100});
+    pause.bind("UIManager.PauseGame", [&] { ++paused; });
+    pause.pauseKey = 1;
+    Button& resume = button(pauseMenu, "resume", {0, 0}, {300, 100});
+    resume.bind("UIManager.ResumeGame", [&] { ++resumed; });
+    resume.pauseKey = 2;
+    button(hud, "other", {-800, 400}, {100, 100}).bind("UIManager.GoToGarage", [&] { ++paused; });
     pauseMenu.getComponent<Canvas>()->enabled = false;
     key(SDL_SCANCODE_ESCAPE, true);
     key(SDL_SCANCODE_ESCAPE, false);
@@ -169,6 +174,8 @@ TEST_F(Mapper, EscapePressesTheVisiblePauseOrResumeButton) {
 }
 
 TEST_F(Mapper, ControllerButtonsAndStick) {
+    e.input.padSouthButton = "BoostButton";  // as a run sets them
+    e.input.padWestButton = "ManualFiring";
     SDL_Event ev{};
     ev.type = SDL_CONTROLLERBUTTONDOWN;
     ev.cbutton.which = 4;
@@ -333,6 +340,7 @@ TEST_F(Mapper, FocusStaysOnTheDialogInFrontAndFollowsWhenItCloses) {
 }
 
 TEST_F(Mapper, WhileARunIsPlayedThePadKeepsItsRunControls) {
+    e.input.padSouthButton = "BoostButton";  // as a run sets it
     // The run's controls are up, with the HUD's pause button under them.
     GameObject& hud = layer("hud", 0);
     button(hud, "pause", {800, 400}, {100, 100}).bind("UIManager.PauseGame", [] {});

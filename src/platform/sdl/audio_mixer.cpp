@@ -3,7 +3,6 @@
 #include "platform/engine.hpp"
 #include "platform/media.hpp"
 #include "platform/ui.hpp"
-#include "art/art_library.hpp"
 #include "platform/sdl/audio_mix.hpp"
 
 #include <SDL.h>
@@ -103,10 +102,15 @@ void AudioMixer::close() {
 void AudioMixer::update(Engine& e) {
     Impl& m = *impl;
 
-    // A button press anywhere (finger, key, script) clicks once per frame.
+    // A button press anywhere (finger, key, script) plays that button's click, once per frame.
     double latestPress = m.lastClickSeen;
-    for (Button* b : e.allComponents<Button>()) latestPress = std::max(latestPress, b->lastPressed());
-    const bool click = m.clickPrimed && latestPress > m.lastClickSeen;
+    std::shared_ptr<const AudioClip> clickClip;
+    for (Button* b : e.allComponents<Button>()) {
+        if (b->lastPressed() <= latestPress) continue;
+        latestPress = b->lastPressed();
+        clickClip = b->clickSound;
+    }
+    const bool click = m.clickPrimed && clickClip && !clickClip->samples.empty();
     m.lastClickSeen = latestPress;
     m.clickPrimed = true;
     if (!m.device) return;
@@ -147,7 +151,7 @@ void AudioMixer::update(Engine& e) {
     if (click) {
         MixVoice v;
         v.id = m.nextVoice++;
-        v.clip = art::sound("buttonClick");
+        v.clip = clickClip;
         v.volume = kClickVolume;
         added.push_back(std::move(v));
     }

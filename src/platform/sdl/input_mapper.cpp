@@ -204,19 +204,19 @@ struct InputMapper::Impl {
         if (want) want->focused = true;
     }
 
-    // Escape and the controller's Start: the pause button while playing, resume while paused.
+    // Escape and the controller's Start: the on-screen button that answers the pause key
+    // (the pause button while playing, resume while paused).
     void pressPauseOrResume(Engine& e) {
         if (e.ads().isShowing()) return;
         auto nodes = visible(e);
-        for (const char* op : {"UIManager.ResumeGame", "UIManager.PauseGame"}) {
-            for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-                auto* b = it->object->getComponent<Button>();
-                if (b && b->enabled && b->interactable && it->interactive && b->hasOperation(op)) {
-                    b->press();
-                    return;
-                }
-            }
+        Button* best = nullptr;
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+            auto* b = it->object->getComponent<Button>();
+            if (b && b->enabled && b->interactable && it->interactive && b->pauseKey > 0 &&
+                (!best || b->pauseKey > best->pauseKey))
+                best = b;
         }
+        if (best) best->press();
     }
 
     void fingerDown(Engine& e, std::int64_t key, Vec2 p) {
@@ -378,8 +378,14 @@ struct InputMapper::Impl {
         switch (b.button) {
             case SDL_CONTROLLER_BUTTON_DPAD_LEFT: holdKey(e, Key::A, padSource(b.which, b.button), down); break;
             case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: holdKey(e, Key::D, padSource(b.which, b.button), down); break;
-            case SDL_CONTROLLER_BUTTON_A: holdButton(e, "BoostButton", padSource(b.which, b.button), down); break;
-            case SDL_CONTROLLER_BUTTON_X: holdButton(e, "ManualFiring", padSource(b.which, b.button), down); break;
+            case SDL_CONTROLLER_BUTTON_A:
+                if (!e.input.padSouthButton.empty())
+                    holdButton(e, e.input.padSouthButton, padSource(b.which, b.button), down);
+                break;
+            case SDL_CONTROLLER_BUTTON_X:
+                if (!e.input.padWestButton.empty())
+                    holdButton(e, e.input.padWestButton, padSource(b.which, b.button), down);
+                break;
             case SDL_CONTROLLER_BUTTON_START:
                 holdKey(e, Key::Escape, padSource(b.which, b.button), down);
                 if (down) pressPauseOrResume(e);

@@ -9,75 +9,14 @@ namespace dr::sdl {
 
 namespace {
 
-// One sub-emitter of an effect.
-struct Look {
-    bool rides = false;     // particles move with the emitter and stream away from its travel (flames)
-    bool additive = false;  // glows (fire, sparks); otherwise blended (smoke, dust, blood)
-    float rate = 0;         // per second while playing
-    int burst = 0;          // at each play
-    float lifeMin = 1, lifeMax = 1;
-    float speedMin = 0, speedMax = 0;
-    Vec3 direction{0, 1, 0};
-    float spread = 0;  // 0 a straight jet .. 1 every direction
-    float sizeStart = 1, sizeEnd = 1;
-    Vec4 colorStart{1}, colorEnd{1, 1, 1, 0};
-    float gravity = 0;  // units / s² downwards (negative: rises)
-    float drag = 0;     // per second
-    float jitter = 0;   // random start offset radius
-    int maxParticles = 200;
-};
-
-struct Effect {
-    const char* kind;
-    std::vector<Look> looks;
-};
-
-const std::vector<Effect>& effects() {
-    static const std::vector<Effect> table = {
-        {"flameBig",
-         {{true, true, 110, 0, 0.12f, 0.22f, 10, 15, {-1, 0, 0}, 0.12f, 0.8f, 0.25f, {1, 0.7f, 0.3f, 0.45f},
-           {0.9f, 0.2f, 0.04f, 0}, 0, 0, 0.15f, 50}}},
-        {"flameMedium",
-         {{true, true, 80, 0, 0.10f, 0.18f, 6, 9, {-1, 0, 0}, 0.12f, 0.65f, 0.2f, {1, 0.8f, 0.4f, 0.6f},
-           {1, 0.25f, 0.05f, 0}, 0, 0, 0.1f, 40}}},
-        {"flamePilot",
-         {{true, true, 60, 0, 0.08f, 0.14f, 2.5f, 4, {-1, 0, 0}, 0.15f, 0.38f, 0.1f, {0.55f, 0.7f, 1, 0.9f},
-           {1, 0.45f, 0.1f, 0}, 0, 0, 0.05f, 20}}},
-        {"smokeLight",
-         {{false, false, 16, 0, 1.0f, 1.8f, 1.5f, 3, {0, 1, 0}, 0.35f, 0.5f, 2.2f, {0.62f, 0.62f, 0.62f, 0.45f},
-           {0.55f, 0.55f, 0.55f, 0}, -0.5f, 0.6f, 0.3f, 60}}},
-        {"smokeHeavy",
-         {{false, false, 32, 0, 1.4f, 2.4f, 2, 4, {0, 1, 0}, 0.35f, 0.7f, 3.2f, {0.16f, 0.15f, 0.14f, 0.75f},
-           {0.1f, 0.1f, 0.1f, 0}, -0.6f, 0.6f, 0.4f, 100}}},
-        {"dust",
-         {{false, false, 22, 0, 0.5f, 1.0f, 1, 3, {0, 1, 0}, 0.9f, 0.4f, 1.4f, {0.86f, 0.8f, 0.7f, 0.4f},
-           {0.86f, 0.8f, 0.7f, 0}, -0.8f, 1.5f, 0.8f, 26}}},
-        {"explosion",
-         {{false, true, 0, 50, 0.4f, 0.9f, 6, 14, {0, 1, 0}, 1, 1.6f, 3.6f, {1, 0.85f, 0.4f, 1},
-           {0.9f, 0.18f, 0.02f, 0}, -2, 2.5f, 0.8f, 120},
-          {false, false, 0, 24, 1.5f, 2.6f, 2, 6, {0, 1, 0}, 0.8f, 2, 5, {0.2f, 0.18f, 0.16f, 0.7f},
-           {0.12f, 0.12f, 0.12f, 0}, -2, 1.2f, 1.0f, 80},
-          {false, true, 0, 30, 0.3f, 0.7f, 14, 24, {0, 1, 0}, 1, 0.28f, 0.06f, {1, 0.9f, 0.5f, 1},
-           {1, 0.5f, 0.1f, 0}, 14, 0.5f, 0.3f, 90}}},
-        {"blood",
-         {{false, false, 0, 40, 0.5f, 0.9f, 3, 8, {0, 1, 0}, 0.7f, 0.38f, 0.22f, {0.6f, 0.02f, 0.02f, 1},
-           {0.35f, 0, 0, 0}, 18, 0.3f, 0.3f, 120},
-          {false, false, 0, 8, 0.4f, 0.6f, 0.5f, 1.5f, {0, 1, 0}, 1, 0.8f, 2.0f, {0.5f, 0.02f, 0.02f, 0.5f},
-           {0.4f, 0, 0, 0}, 0, 1, 0.4f, 30}}},
-        {"spark",
-         {{false, true, 0, 25, 0.2f, 0.45f, 8, 16, {0, 1, 0}, 1, 0.22f, 0.05f, {1, 0.95f, 0.6f, 1},
-           {1, 0.5f, 0.1f, 0}, 12, 0.5f, 0.1f, 60}}},
-    };
-    return table;
-}
-
-const Effect& effectFor(const std::string& kind) {
-    static const Effect generic{"", {{false, false, 12, 6, 0.6f, 1.2f, 1, 2, {0, 1, 0}, 0.6f, 0.4f, 1.2f,
-                                       {0.8f, 0.8f, 0.8f, 0.5f}, {0.8f, 0.8f, 0.8f, 0}, 0, 0.5f, 0.2f, 40}}};
-    for (const Effect& e : effects())
-        if (kind == e.kind) return e;
+// A system with no effect of its own: a plain grey puff.
+const ParticleEffect& plainPuff() {
+    static const ParticleEffect generic{{{false, false, 12, 6, 0.6f, 1.2f, 1, 2, {0, 1, 0}, 0.6f, 0.4f, 1.2f,
+                                          {0.8f, 0.8f, 0.8f, 0.5f}, {0.8f, 0.8f, 0.8f, 0}, 0, 0.5f, 0.2f, 40}}};
     return generic;
 }
+
+const ParticleEffect& effectOf(const std::shared_ptr<const ParticleEffect>& fx) { return fx ? *fx : plainPuff(); }
 
 const char* const kParticleVertex = R"(
 layout(location = 0) in vec2 aCorner;
@@ -153,7 +92,7 @@ float ParticleRenderer::random01() {
 }
 
 void ParticleRenderer::emit(Emitter& e, const ParticleSystem& ps, int lookIndex, int count) {
-    const Look& l = effectFor(ps.kind).looks[std::size_t(lookIndex)];
+    const ParticleEmitter& l = effectOf(e.effect).emitters[std::size_t(lookIndex)];
     const float scale = ps.size > 0 ? ps.size : 1.0f;
     const Vec4 tint{ps.color.r, ps.color.g, ps.color.b, ps.color.a};
     int live = 0;
@@ -198,7 +137,7 @@ void ParticleRenderer::update(const std::vector<Source>& sources, float dt, doub
             e.system = ps;
         }
         e.seen = true;
-        e.kind = ps->kind;
+        e.effect = ps->effect;
         if (e.placed && dt > 0) {
             Vec3 v = (s.position - e.position) / dt;
             // A jump of the emitter (a respawn, a lane snap) is not a speed.
@@ -208,21 +147,21 @@ void ParticleRenderer::update(const std::vector<Source>& sources, float dt, doub
         e.position = s.position;
         e.hasGround = s.hasGround;
         e.groundY = s.groundY;
-        const Effect& fx = effectFor(ps->kind);
+        const ParticleEffect& fx = effectOf(e.effect);
         if (!ps->isPlaying()) {
             for (float& c : e.emitCarry) c = 0;
             continue;
         }
         bool newPlay = ps->startedAt() != e.lastStart;
         bool loopAgain = ps->loop && e.lastBurst >= 0 && realNow - e.lastBurst >= std::max(0.05, double(ps->duration));
-        for (std::size_t i = 0; i < fx.looks.size(); ++i) {
-            const Look& l = fx.looks[i];
+        for (std::size_t i = 0; i < fx.emitters.size(); ++i) {
+            const ParticleEmitter& l = fx.emitters[i];
             if (l.burst > 0 && (newPlay || loopAgain)) emit(e, *ps, int(i), l.burst);
         }
         if (newPlay || loopAgain) e.lastBurst = realNow;
         e.lastStart = ps->startedAt();
-        for (std::size_t i = 0; i < fx.looks.size() && i < e.emitCarry.size(); ++i) {
-            const Look& l = fx.looks[i];
+        for (std::size_t i = 0; i < fx.emitters.size() && i < e.emitCarry.size(); ++i) {
+            const ParticleEmitter& l = fx.emitters[i];
             if (l.rate <= 0) continue;
             float budget = e.emitCarry[i] + l.rate * dt;
             int n = int(budget);
@@ -232,9 +171,9 @@ void ParticleRenderer::update(const std::vector<Source>& sources, float dt, doub
     }
     for (auto it = emitters.begin(); it != emitters.end();) {
         Emitter& e = it->second;
-        const Effect* fx = &effectFor(e.kind);
+        const ParticleEffect* fx = &effectOf(e.effect);
         for (Particle& p : e.particles) {
-            const Look* l = fx && p.look < fx->looks.size() ? &fx->looks[p.look] : nullptr;
+            const ParticleEmitter* l = p.look < fx->emitters.size() ? &fx->emitters[p.look] : nullptr;
             p.age += dt;
             if (!l) {
                 p.age = p.life;
@@ -279,10 +218,10 @@ int ParticleRenderer::draw(const FrameSetup& f) {
     addData.clear();
     const float fogSpan = std::max(1.0f, f.fogEnd - f.fogStart);
     for (const auto& [k, e] : emitters) {
-        const Effect* fx = &effectFor(e.kind);
+        const ParticleEffect* fx = &effectOf(e.effect);
         for (const Particle& p : e.particles) {
-            if (p.look >= fx->looks.size()) continue;
-            const Look& l = fx->looks[p.look];
+            if (p.look >= fx->emitters.size()) continue;
+            const ParticleEmitter& l = fx->emitters[p.look];
             Vec3 pos = l.rides ? e.position + p.position : p.position;
             float t = std::clamp(p.age / std::max(1e-3f, p.life), 0.0f, 1.0f);
             float size = glm::mix(p.size0, p.size1, t);

@@ -1,12 +1,11 @@
 #pragma once
 // Plays the engine's particle effects out: a small CPU emitter per ParticleSystem whose
-// look comes from its `kind`, drawn as soft camera-facing sprites.
+// look comes from its effect, drawn as soft camera-facing sprites.
 //
-// Directions come from the effect, not from the emitter's rotation: flames ride with their
-// emitter and stream back from its travel (the booster's jet), or rise when it stands
-// still (a campfire); smoke and dust rise and stay where they were made, so they trail
-// behind a moving roller; explosions, blood and sparks burst
-// outwards once each time the system is played (and again every `duration` when looping).
+// Directions come from the effect, not from the emitter's rotation: riding streams move
+// with their emitter and stream back from its travel, or rise when it stands still; the
+// others rise or fall where they were made, so they trail behind a moving emitter; bursts
+// go out once each time the system is played (and again every `duration` when looping).
 #include "platform/media.hpp"
 #include "platform/sdl/frame_setup.hpp"
 #include "platform/sdl/gl_util.hpp"
@@ -50,7 +49,7 @@ private:
     };
     struct Emitter {
         Ref<ParticleSystem> system;
-        std::string kind;
+        std::shared_ptr<const ParticleEffect> effect;  // kept while its particles live
         Vec3 position{0};
         bool hasGround = false;
         float groundY = 0;

@@ -327,8 +327,8 @@ FrameSetup Renderer::Impl::setupFrame(const Camera& cam, const Pose& pose, int w
     f.fogColor = glm::mix(nightHorizon, dayFog, day);
     f.skyBodyDirection = day >= 0.5f ? toSun : moonDir;
 
-    // Point lights: the scene's, and every burning flame's own glow (the booster lights up
-    // the drum and the road at night). The nearest by their reach towards the camera win.
+    // Point lights: the scene's, and the light of every playing effect that casts one
+    // (strongest at night). The nearest by their reach towards the camera win.
     std::vector<std::pair<float, PointLightData>> near;
     for (Light* l : found.points) {
         PointLightData p;
@@ -338,13 +338,14 @@ FrameSetup Renderer::Impl::setupFrame(const Camera& cam, const Pose& pose, int w
         near.push_back({glm::length(p.position - pose.position) - p.range, p});
     }
     for (ParticleSystem* ps : found.particleSystems) {
-        if (ps->kind.rfind("flame", 0) != 0 || !ps->isPlaying()) continue;
-        const float strength = ps->kind == "flameBig" ? 1.5f : ps->kind == "flameMedium" ? 0.9f : 0.4f;
+        const ParticleEffect* fx = ps->effect.get();
+        if (!fx || fx->lightStrength <= 0 || !ps->isPlaying()) continue;
+        const float strength = fx->lightStrength;
         const float size = ps->size > 0 ? ps->size : 1.0f;
         PointLightData p;
         p.position = Vec3(drawMatrix(ps->transform())[3]);
         p.range = 5.0f + 6.0f * strength * size;
-        p.color = Vec3{1.0f, 0.55f, 0.22f} * strength * (0.5f + 0.5f * f.night);
+        p.color = rgb(fx->lightColor) * strength * (0.5f + 0.5f * f.night);
         near.push_back({glm::length(p.position - pose.position) - p.range, p});
     }
     std::sort(near.begin(), near.end(), [](auto& a, auto& b) { return a.first < b.first; });
