@@ -3,6 +3,7 @@
 // All of them keep their state headless; the window backend plays them out.
 #include "platform/animation.hpp"
 #include "platform/object.hpp"
+#include "platform/render.hpp"
 
 #include <map>
 #include <memory>
@@ -87,10 +88,12 @@ private:
     double playStart = 0;
 };
 
-// Plays a clip: the game's previews are live renders of a level's road, named by `clip`.
+// Plays a clip: its picture is `targetTexture`, which a camera of the game draws while the
+// player plays (a stopped player shows its last picture).
 class VideoPlayer : public Component {
 public:
     std::string clip;
+    std::shared_ptr<RenderTexture> targetTexture;
     void play();
     void stop();
     bool isPlaying() const { return playing; }

@@ -3,6 +3,7 @@
 // materials, mesh renderers, lights and cameras.
 #include "platform/object.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,6 +75,7 @@ struct Material {
 class MeshRenderer : public Component {
 public:
     std::shared_ptr<Mesh> mesh;
+    int layer = 0;  // 0..31: which cameras draw it (Camera::cullingMask)
     std::shared_ptr<Material> material = std::make_shared<Material>();
     bool castsBlobShadow = false;  // a soft dark disc on the ground below
     float blobShadowRadius = 1;
@@ -100,9 +102,19 @@ public:
     float range = 20;  // point lights
 };
 
-// A camera. The one tagged "MainCamera" (or else the first active one) draws the scene.
+// A picture a camera draws into instead of the screen; video players show it.
+struct RenderTexture {
+    int width = 320, height = 180;
+};
+
+// A camera. The one tagged "MainCamera" (or else the first active screen camera) draws the
+// scene. A camera with a target texture draws into it instead, while it is enabled: the
+// meshes of its layers and the sky, coloured by the Environment on its own object and lit by
+// the directional Light on it or a child of it (those light nothing else).
 class Camera : public Component {
 public:
+    std::shared_ptr<RenderTexture> targetTexture;
+    std::uint32_t cullingMask = ~0u;  // bit n: meshes on layer n are drawn
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1500;

@@ -68,11 +68,19 @@ public:
 
 enum class FillMethod { None, Horizontal, Vertical, Radial };
 
+// A symbol as a coverage mask, `size` x `size` bytes from the bottom row up, drawn tinted by
+// its Image's colour and kept square.
+struct IconMask {
+    std::string name;
+    int size = 0;
+    std::vector<std::uint8_t> coverage;
+};
+
 class Image : public Component {
 public:
     Color color{1, 1, 1, 1};
     std::shared_ptr<Texture> sprite;  // none: a plain rounded panel in `color`
-    std::string icon;                 // a drawn symbol ("blood", "heart", "bolt", "ammo", "arrow", ...)
+    std::shared_ptr<const IconMask> icon;  // a symbol of the game, drawn over the panel
     FillMethod fill = FillMethod::None;
     float fillAmount = 1;
     float cornerRadius = 12;
@@ -83,7 +91,7 @@ public:
 class Button : public Component {
 public:
     struct Action {
-        std::string operation;  // "GarageManager.UpgradeMainRoller"
+        std::string operation;  // "Component.Operation"
         std::string argument;   // the bound argument as text, empty when none
         std::function<void()> call;
     };

@@ -12,6 +12,8 @@
 #include "menus/settings_manager.hpp"
 #include "platform/ads.hpp"
 #include "scenes/menu_ui.hpp"
+#include "art/ui_icons.hpp"
+#include "scenes/level_previews.hpp"
 #include "scenes/ui_looks.hpp"
 #include "scenes/persistent_objects.hpp"
 
@@ -25,7 +27,9 @@ constexpr float kCardSpacing = 1000;
 void buildCamera(dr::Engine& e) {
     dr::GameObject& cam = e.createObject("Main Camera");
     cam.tag = "MainCamera";
-    cam.addComponent<dr::Camera>().background = {0.05f, 0.03f, 0.04f, 1};
+    auto& c = cam.addComponent<dr::Camera>();
+    c.background = {0.05f, 0.03f, 0.04f, 1};
+    c.cullingMask = ~(1u << looks::kPreviewLayer);
     dr::GameObject& light = e.createObject("Directional Light");
     light.addComponent<dr::Light>().type = dr::LightType::Directional;
     light.transform.setEulerAngles({50, -30, 0});
@@ -41,6 +45,7 @@ void buildBackground(dr::Engine& e, MainMenuManager& m) {
     world.transform().localScale = dr::Vec3{1.7f, 1.7f, 1};
     auto& film = world.gameObject().addComponent<dr::VideoPlayer>();
     film.clip = "forestPreview";
+    looks::showLevelPreview(e, film);
     film.play();
     // A dark veil over it keeps the buttons and titles readable.
     m.backGround = &veil(e, "BackGround", layer, kBackground);
@@ -96,6 +101,7 @@ void buildAdClose(dr::Engine& e) {
                                "AdService.close", [engine] { engine->ads().close(); }, {}, kPanelLight, 60);
     closer.closeButton = &close.gameObject();
     close.gameObject().setActive(false);
+    e.ads().closeSymbol = dr::art::iconMask("close");
 }
 
 void buildMainButtons(dr::Engine& e, MainMenuManager& m, SettingsManager& s, dr::GameObject& rewardLayer) {
@@ -129,6 +135,7 @@ dr::Button& levelCard(dr::Engine& e, MainMenuManager& m, dr::GameObject& strip, 
     dr::GameObject& c = card.gameObject();
     auto& player = rect(e, name + "Video", c, {kTop, {0, -24}, {740, 360}, kTop}).gameObject().addComponent<dr::VideoPlayer>();
     player.clip = clip;
+    looks::showLevelPreview(e, player);
     video = &player;
     label(e, name + "Title", c, {kBottomLeft, {36, 20}, {360, 70}, kBottomLeft}, title, 54, kWhite,
           dr::TextAlign::Left)

@@ -1,5 +1,6 @@
 #include "scenes/menu_ui.hpp"
 
+#include "art/ui_icons.hpp"
 #include "scenes/ui_looks.hpp"
 
 #include <algorithm>
@@ -93,7 +94,7 @@ dr::Image& veil(dr::Engine& e, const std::string& name, dr::GameObject& parent, 
 dr::Image& icon(dr::Engine& e, const std::string& name, dr::GameObject& parent, const Place& place,
                 const std::string& iconName, dr::Color color) {
     dr::Image& img = panel(e, name, parent, place, color);
-    img.icon = iconName;
+    img.icon = dr::art::iconMask(iconName);
     return img;
 }
 

@@ -2,6 +2,7 @@
 
 #include "art/art_library.hpp"
 #include "core/player_data.hpp"
+#include "scenes/level_previews.hpp"
 #include "platform/media.hpp"
 #include "platform/render.hpp"
 #include "platform/sdl/gl_util.hpp"
@@ -147,25 +148,27 @@ TEST(GuiRender, RepeatedMeshesBatchAndHiddenOnesAreCulled) {
     EXPECT_LT(s.drawCalls - s.terrainChunks, 20) << "120 crates in a few instanced draws";
 }
 
-// The level previews: a live picture per clip while its player plays, none for others.
+// The level previews: a live picture per clip, drawn by the clip's reel camera while its
+// player plays; none for a player without a reel, nor before the first play.
 TEST(GuiRender, LevelPreviewsRenderWhilePlaying) {
     GuiGame game(640, 360, false);
     DR_NEED_WINDOW(game);
     buildTestScene(game.engine());
-    EXPECT_EQ(dr::sdl::previewTexture("forestPreview"), 0u);
-    dr::VideoPlayer* players[2];
-    const char* clips[2] = {"forestPreview", "desertPreview"};
-    for (int i = 0; i < 2; ++i)
+    dr::VideoPlayer* players[3];
+    const char* clips[3] = {"forestPreview", "desertPreview", "introMovie"};
+    for (int i = 0; i < 3; ++i)
         game.engine().spawn("Card", [&](dr::GameObject& o) {
             players[i] = &o.addComponent<dr::VideoPlayer>();
             players[i]->clip = clips[i];
+            if (i < 2) looks::showLevelPreview(game.engine(), *players[i]);
         });
-    players[0]->play();
-    players[1]->play();
+    game.frames(2);
+    EXPECT_EQ(dr::sdl::renderTextureId(players[0]->targetTexture.get()), 0u) << "not played yet";
+    for (dr::VideoPlayer* p : players) p->play();
     game.frames(2);
     Vec3 ground[2];
     for (int i = 0; i < 2; ++i) {
-        const unsigned tex = dr::sdl::previewTexture(clips[i]);
+        const unsigned tex = dr::sdl::renderTextureId(players[i]->targetTexture.get());
         ASSERT_NE(tex, 0u) << clips[i];
         GLuint fbo = 0;
         glGenFramebuffers(1, &fbo);
@@ -185,7 +188,7 @@ TEST(GuiRender, LevelPreviewsRenderWhilePlaying) {
     }
     EXPECT_GT(ground[0].y, ground[0].x) << "the forest is green";
     EXPECT_GT(ground[1].x, ground[1].y) << "the desert is sand";
-    EXPECT_EQ(dr::sdl::previewTexture("introMovie"), 0u);
+    EXPECT_EQ(players[2]->targetTexture, nullptr);
 }
 
 // A frame drawn smaller and stretched still fills the window.

@@ -1,5 +1,6 @@
 #include "platform/ui_layout.hpp"
 
+#include "art/ui_icons.hpp"
 #include "scenes/ui_looks.hpp"
 #include "support/ui_fixture.hpp"
 
@@ -49,7 +50,7 @@ TEST_F(HitTest, TheTopGraphicTakesTheTouchAndPassesItToItsButton) {
     Button& below = button(l, "below", {0, 0}, {400, 400});
     Button& card = button(l, "card", {400, 0}, {300, 300});
     GameObject& icon = panel(card.gameObject(), "icon", {0, 0}, {100, 100});
-    icon.getComponent<Image>()->icon = "lock";
+    icon.getComponent<Image>()->icon = art::iconMask("lock");
     EXPECT_EQ(hit(kCentre + Vec2{400, 0}), &card);  // the icon belongs to the card
 
     panel(l, "cover", {0, 0}, {300, 300});  // a panel over the first button keeps it from a tap

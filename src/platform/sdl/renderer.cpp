@@ -8,7 +8,7 @@
 #include "platform/sdl/frame_setup.hpp"
 #include "platform/sdl/gl_util.hpp"
 #include "platform/sdl/gpu_cache.hpp"
-#include "platform/sdl/level_preview.hpp"
+#include "platform/sdl/render_targets.hpp"
 #include "platform/sdl/mesh_batcher.hpp"
 #include "platform/sdl/particle_renderer.hpp"
 #include "platform/sdl/sky_renderer.hpp"
@@ -65,7 +65,7 @@ struct Renderer::Impl {
     ParticleRenderer particles;
     SkyRenderer sky;
     BlobShadowRenderer shadows;
-    LevelPreview previews;
+    RenderTargets targets;
     RenderStats stats;
     long framesDrawn = 0;
 
@@ -79,9 +79,9 @@ struct Renderer::Impl {
         std::vector<Terrain*> terrains;
         std::vector<ParticleSystem*> particleSystems;
         std::unordered_map<const GameObject*, Figure*> figures;
-        std::vector<VideoPlayer*> videos;
+        std::vector<Camera*> textureCameras;  // draw into a RenderTexture
         std::unordered_map<const GameObject*, Rigidbody*> bodies;
-        GameObject* leader = nullptr;  // the roller: the body tagged "Player"
+        GameObject* leader = nullptr;  // the body that leads drawing (Rigidbody::leadsDrawing)
     } found;
 
     // ---- motion between physics steps ----
@@ -103,6 +103,7 @@ struct Renderer::Impl {
     std::unordered_map<std::uint64_t, Track> tracks;
     std::unordered_map<const Transform*, Mat4> matrices;
     std::vector<Mat4> partTransforms;
+    std::uint32_t cullingMask = ~0u;  // of the camera drawing the screen
 
     void gather(Engine& e);
     Pose cameraPose(const Camera& cam);
@@ -114,7 +115,8 @@ struct Renderer::Impl {
     void addFigure(const Figure& fig, const Mat4& model, const MeshDraw& look, int level);
     void collectShadows(const FrameSetup& f, std::vector<BlobShadow>& out);
     bool groundUnder(Vec3 p, float& height, Vec3& normal) const;
-    void renderPreviews(Engine& e);
+    void renderTextureCameras();
+    void drawIntoTexture(Camera& cam);
 
     bool profiling = false;
     // The smaller offscreen frame used when the scale is below 1.
@@ -155,6 +157,10 @@ void Renderer::Impl::gather(Engine& e) {
     for (const auto& up : e.objects()) {
         GameObject& o = *up;
         if (!o.life()->alive || o.isMarkedForDestroy() || !o.activeInHierarchy()) continue;
+        // A camera drawing into a texture keeps its light and sky colours to itself.
+        const Camera* own = o.getComponent<Camera>();
+        if (!own && o.transform.parent()) own = o.transform.parent()->gameObject().getComponent<Camera>();
+        const bool textureCamera = own && own->targetTexture;
         for (const auto& cp : o.allComponents()) {
             Component* c = cp.get();
             if (auto* rb = dynamic_cast<Rigidbody*>(c)) {
@@ -169,24 +175,23 @@ void Renderer::Impl::gather(Engine& e) {
             } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
                 found.particleSystems.push_back(ps);
             } else if (auto* l = dynamic_cast<Light*>(c)) {
+                if (textureCamera) continue;
                 if (l->type == LightType::Directional) {
                     if (!found.sun) found.sun = l;
                 } else if (l->intensity > 0) {
                     found.points.push_back(l);
                 }
             } else if (auto* cam = dynamic_cast<Camera*>(c)) {
-                found.cameras.push_back(cam);
+                (cam->targetTexture ? found.textureCameras : found.cameras).push_back(cam);
             } else if (auto* env = dynamic_cast<Environment*>(c)) {
-                if (!found.environment) found.environment = env;
+                if (!found.environment && !textureCamera) found.environment = env;
             } else if (auto* fig = dynamic_cast<Figure*>(c)) {
                 if (fig->pose && !fig->parts.empty()) found.figures[&o] = fig;
-            } else if (auto* v = dynamic_cast<VideoPlayer*>(c)) {
-                found.videos.push_back(v);
             }
         }
     }
     for (auto& [o, rb] : found.bodies)
-        if (o->tag == "Player") found.leader = const_cast<GameObject*>(o);
+        if (rb->leadsDrawing) found.leader = const_cast<GameObject*>(o);
 }
 
 Pose Renderer::Impl::cameraPose(const Camera& cam) {
@@ -377,6 +382,7 @@ void Renderer::Impl::collectMeshes(const FrameSetup& f) {
     const Frustum frustum = f.frustum();
     static const Material plain;
     for (MeshRenderer* mr : found.meshes) {
+        if (!(cullingMask >> (mr->layer & 31) & 1u)) continue;
         GpuMesh* g = cache.mesh(mr->mesh);
         if (!g) continue;
         const Mat4 model = drawMatrix(mr->transform());
@@ -493,7 +499,7 @@ void Renderer::Impl::collectShadows(const FrameSetup& f, std::vector<BlobShadow>
         if (frustum.intersectsSphere(s.center, s.radius)) out.push_back(s);
     };
     for (MeshRenderer* mr : found.meshes) {
-        if (!mr->castsBlobShadow) continue;
+        if (!mr->castsBlobShadow || !(cullingMask >> (mr->layer & 31) & 1u)) continue;
         Mat4 m = drawMatrix(mr->transform());
         float sx = glm::length(Vec3(m[0])), sz = glm::length(Vec3(m[2]));
         add(Vec3(m[3]), mr->blobShadowRadius * std::max(sx, sz));
@@ -504,11 +510,66 @@ void Renderer::Impl::collectShadows(const FrameSetup& f, std::vector<BlobShadow>
     }
 }
 
-void Renderer::Impl::renderPreviews(Engine& e) {
-    for (VideoPlayer* v : found.videos) {
-        if (!v->isPlaying() || !LevelPreview::isPreviewClip(v->clip)) continue;
-        previews.render(v->clip, e.time.realtimeSinceStartup() - v->startedAt(), cache, batcher, sky);
+void Renderer::Impl::renderTextureCameras() {
+    for (Camera* c : found.textureCameras) drawIntoTexture(*c);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::Impl::drawIntoTexture(Camera& cam) {
+    const RenderTexture& target = *cam.targetTexture;
+    targets.bind(cam.targetTexture);
+    const GameObject& o = cam.gameObject();
+    const Environment* env = o.getComponent<Environment>();
+    const Light* sunLight = o.getComponentInChildren<Light>();
+    static const Environment plainSky;
+    if (!env) env = &plainSky;
+
+    FrameSetup f;
+    f.width = std::max(1, target.width);
+    f.height = std::max(1, target.height);
+    const Vec3 eye = o.transform.position();
+    const Quat look = o.transform.rotation();
+    f.view = viewFromPose(eye, look);
+    f.projection = glm::perspective(glm::radians(cam.fieldOfView), float(f.width) / float(f.height), cam.nearClip,
+                                    cam.farClip);
+    f.viewProjection = f.projection * f.view;
+    f.cameraPosition = eye;
+    f.cameraForward = look * Vec3{0, 0, 1};
+    f.cameraRight = look * Vec3{1, 0, 0};
+    f.cameraUp = look * Vec3{0, 1, 0};
+    f.pixelsPerUnitAtOne = float(f.height) * 0.5f / std::tan(glm::radians(cam.fieldOfView) * 0.5f);
+    if (sunLight) {
+        f.sunDirection = -glm::normalize(sunLight->transform().forward());
+        f.sunColor = rgb(sunLight->color) * sunLight->intensity;
     }
+    f.ambient = rgb(env->ambient);
+    f.fogColor = rgb(env->fogColor);
+    f.fogStart = env->fogStart;
+    f.fogEnd = env->fogEnd;
+    f.skyTop = rgb(env->skyTop);
+    f.skyHorizon = rgb(env->skyHorizon);
+    f.skyBodyDirection = f.sunDirection;
+
+    glClearColor(f.fogColor.x, f.fogColor.y, f.fogColor.z, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    batcher.clear();
+    static const Material plain;
+    for (MeshRenderer* mr : found.meshes) {
+        if (!(cam.cullingMask >> (mr->layer & 31) & 1u)) continue;
+        GpuMesh* g = cache.mesh(mr->mesh);
+        if (!g) continue;
+        MeshDraw d;
+        d.mesh = g;
+        d.model = mr->transform().worldMatrix();
+        fillMaterial(d, mr->material ? *mr->material : plain);
+        d.depth = glm::dot(Vec3(d.model[3]) - f.cameraPosition, f.cameraForward);
+        batcher.add(d);
+    }
+    int triangles = 0;
+    batcher.drawOpaque(f, triangles);
+    sky.draw(f);
+    batcher.drawTransparent(f, triangles);
+    batcher.clear();
 }
 
 Renderer::Renderer() : impl(std::make_unique<Impl>()) {}
@@ -561,7 +622,7 @@ void Renderer::render(Engine& e, int width, int height) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
 
-    r.renderPreviews(e);
+    r.renderTextureCameras();
 
     // The main camera: tagged "MainCamera", else the first active one.
     Camera* cam = nullptr;
@@ -592,6 +653,7 @@ void Renderer::render(Engine& e, int width, int height) {
     }
     r.stats.hasCamera = true;
     Pose pose = r.cameraPose(*cam);
+    r.cullingMask = cam->cullingMask;
     r.updateLeader(e);
     FrameSetup f = r.setupFrame(*cam, pose, width, height);
     r.stats.night = f.night > 0.5f;
@@ -658,12 +720,13 @@ void Renderer::render(Engine& e, int width, int height) {
     ++r.framesDrawn;
     if (r.framesDrawn % 120 == 0) {
         r.cache.purge();
+        r.targets.purge();
         r.terrain.purge();
         for (auto it = r.tracks.begin(); it != r.tracks.end();)
             it = r.framesDrawn - it->second.frame > 2 ? r.tracks.erase(it) : std::next(it);
     }
 }
 
-unsigned previewTexture(const std::string& clip) { return liveRenderer ? liveRenderer->previews.texture(clip) : 0u; }
+unsigned renderTextureId(const RenderTexture* t) { return liveRenderer ? liveRenderer->targets.texture(t) : 0u; }
 
 }  // namespace dr::sdl

@@ -13,6 +13,10 @@
 #include <memory>
 #include <string>
 
+namespace dr {
+struct RenderTexture;
+}
+
 namespace dr::sdl {
 
 struct RenderStats {
@@ -59,11 +63,8 @@ private:
     std::unique_ptr<Impl> impl;
 };
 
-// The live preview of a level's road shown by a VideoPlayer whose clip is "forestPreview" or
-// "desertPreview": a GL texture (320 x 180, RGBA, bottom row first) that the renderer
-// refreshes every frame while such a player is playing, and that keeps its last picture
-// after. 0 when the clip has never played (or is not a preview). The UI draws it in the
-// card's rectangle.
-unsigned previewTexture(const std::string& clip);
+// The GL texture (RGBA, bottom row first) of a RenderTexture that a camera draws into;
+// it keeps its last picture while no camera draws it. 0 before the first picture.
+unsigned renderTextureId(const RenderTexture* t);
 
 }  // namespace dr::sdl

@@ -10,7 +10,6 @@
 #include "platform/sdl/level_preview.hpp"
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/text_renderer.hpp"
-#include "platform/sdl/ui_icons.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +26,6 @@ namespace dr::sdl {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr int kIconSize = 192;
 
 const char* kVertexShader = R"(
 layout(location = 0) in vec4 aPosUv;
@@ -143,7 +141,11 @@ struct UiRenderer::Impl {
     std::vector<Vertex> vertices;
     std::vector<Batch> batches;
     std::vector<GlyphQuad> glyphs;
-    std::unordered_map<std::string, GLuint> icons;
+    struct IconTexture {
+        std::weak_ptr<const IconMask> source;
+        GLuint id = 0;
+    };
+    std::unordered_map<const IconMask*, IconTexture> icons;
     struct Sprite {
         std::weak_ptr<Texture> source;
         GLuint id = 0;
@@ -165,7 +167,7 @@ struct UiRenderer::Impl {
     ~Impl() {
         if (!ready) return;
         text.releaseGL();
-        for (auto& [name, id] : icons) glDeleteTextures(1, &id);
+        for (auto& [key, t] : icons) glDeleteTextures(1, &t.id);
         for (auto& [key, s] : sprites) glDeleteTextures(1, &s.id);
         if (white) glDeleteTextures(1, &white);
         if (vao) glDeleteVertexArrays(1, &vao);
@@ -288,12 +290,16 @@ struct UiRenderer::Impl {
         return id;
     }
 
-    GLuint icon(const std::string& name) {
-        auto it = icons.find(name);
-        if (it != icons.end()) return it->second;
-        auto mask = rasterIcon(name, kIconSize);
-        GLuint id = makeTexture(mask.data(), kIconSize, kIconSize, true);
-        icons.emplace(name, id);
+    GLuint icon(const std::shared_ptr<const IconMask>& mask) {
+        auto it = icons.find(mask.get());
+        if (it != icons.end() && it->second.source.lock() == mask) return it->second.id;
+        if (it != icons.end()) {
+            glDeleteTextures(1, &it->second.id);
+            icons.erase(it);
+        }
+        if (mask->size <= 0 || mask->coverage.size() < std::size_t(mask->size) * std::size_t(mask->size)) return 0;
+        GLuint id = makeTexture(mask->coverage.data(), mask->size, mask->size, true);
+        icons[mask.get()] = {mask, id};
         return id;
     }
 
@@ -382,7 +388,7 @@ struct UiRenderer::Impl {
             q.clip = clip;
             q.radial = radial;
             if (q.texture) rect(box, c, q);
-        } else if (img.icon.empty()) {
+        } else if (!img.icon) {
             // Dialogs and cards lift off what is behind them; buttons and bars stay flat.
             const float area = (box.max.x - box.min.x) * (box.max.y - box.min.y);
             if (img.fill == FillMethod::None && !n.fullBleed && c.a > 0.5f && !n.object->getComponent<Button>() &&
@@ -390,7 +396,7 @@ struct UiRenderer::Impl {
                 shadow(box, radius, c.a);
             panel(box, c, radius, clip, radial);
         }
-        if (!img.icon.empty()) {
+        if (img.icon) {
             // Symbols keep their proportions: the largest centred square.
             const float side = std::min(box.max.x - box.min.x, box.max.y - box.min.y);
             const Vec2 centre = box.center();
@@ -404,7 +410,7 @@ struct UiRenderer::Impl {
     }
 
     void drawPreview(const UiNode& n, const VideoPlayer& v) {
-        const GLuint tex = previewTexture(v.clip);
+        const GLuint tex = v.targetTexture ? renderTextureId(v.targetTexture.get()) : 0u;
         if (!tex) return;
         const ScreenRect& b = n.box;
         const Vec2 inset = (b.max - b.min) * 0.04f;
@@ -412,7 +418,9 @@ struct UiRenderer::Impl {
         q.texture = tex;
         q.radius = std::max(0.0f, 10.0f * n.pixelScale);
         // The picture keeps its shape whatever the box's: cropped, never stretched.
-        const ScreenRect uv = coverUv(b.max - b.min - 2.0f * inset, float(LevelPreview::kWidth) / float(LevelPreview::kHeight));
+        const RenderTexture& picture = *v.targetTexture;
+        const ScreenRect uv =
+            coverUv(b.max - b.min - 2.0f * inset, float(std::max(picture.width, 1)) / float(std::max(picture.height, 1)));
         q.uvMin = uv.min;
         q.uvMax = uv.max;
         // A stopped player keeps its last picture, dimmed.
@@ -544,11 +552,17 @@ struct UiRenderer::Impl {
 
         const ScreenRect close = adCloseRect(screenW, screenH);
         disc(close.center(), (close.max.x - close.min.x) * 0.5f, {0, 0, 0, 0.55f});
-        QuadSpec q;
-        q.texture = icon("close");
-        q.mode = 1;
         const Vec2 inset = (close.max - close.min) * 0.3f;
-        rect({close.min + inset, close.max - inset}, {1, 1, 1, 0.95f}, q);
+        if (ads.closeSymbol) {
+            QuadSpec q;
+            q.texture = icon(ads.closeSymbol);
+            q.mode = 1;
+            rect({close.min + inset, close.max - inset}, {1, 1, 1, 0.95f}, q);
+        } else {
+            // No symbol given: a plain cross.
+            const Vec2 half{(close.max.x - close.min.x) * 0.28f, (close.max.x - close.min.x) * 0.045f};
+            for (float a : {0.785398f, -0.785398f}) turned(close.center(), half, a, {1, 1, 1, 0.95f});
+        }
     }
 
     // ---- the frame ----

@@ -1,4 +1,4 @@
-#include "platform/sdl/ui_icons.hpp"
+#include "art/ui_icons.hpp"
 
 #include "platform/math.hpp"
 
@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-namespace dr::sdl {
+namespace dr::art {
 
 namespace {
 
@@ -255,4 +255,17 @@ std::vector<std::uint8_t> rasterIcon(const std::string& name, int size) {
     return out;
 }
 
-}  // namespace dr::sdl
+std::shared_ptr<const IconMask> iconMask(const std::string& name) {
+    static std::map<std::string, std::shared_ptr<const IconMask>> made;
+    auto& slot = made[name];
+    if (!slot) {
+        auto m = std::make_shared<IconMask>();
+        m->name = name;
+        m->size = 192;
+        m->coverage = rasterIcon(name, m->size);
+        slot = m;
+    }
+    return slot;
+}
+
+}  // namespace dr::art
