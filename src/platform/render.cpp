@@ -4,6 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dr {
@@ -74,8 +75,14 @@ Mat4 Camera::viewMatrix() const {
     return v;
 }
 
+float Camera::verticalFieldOfView(float aspect) const {
+    if (!(keepWidthBelowAspect > 0) || !(aspect > 0) || aspect >= keepWidthBelowAspect) return fieldOfView;
+    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f) * keepWidthBelowAspect / aspect;
+    return std::min(glm::degrees(2 * std::atan(tanHalf)), 150.0f);
+}
+
 Mat4 Camera::projectionMatrix(float aspect) const {
-    return glm::perspective(glm::radians(fieldOfView), aspect, nearClip, farClip);
+    return glm::perspective(glm::radians(verticalFieldOfView(aspect)), aspect, nearClip, farClip);
 }
 
 Vec3 Camera::worldToScreenPoint(Vec3 world) const {
@@ -93,7 +100,7 @@ Camera::Ray Camera::screenPointToRay(Vec2 pixel) const {
     const Input& in = engine().input;
     float w = float(in.screenWidth()), h = float(in.screenHeight());
     float nx = pixel.x / w * 2 - 1, ny = pixel.y / h * 2 - 1;
-    float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    float tanHalf = std::tan(glm::radians(verticalFieldOfView(w / h)) * 0.5f);
     Quat q = transform().rotation();
     Vec3 r = q * Vec3{1, 0, 0}, u = q * Vec3{0, 1, 0}, f = q * Vec3{0, 0, 1};
     Vec3 dir = glm::normalize(f + r * (nx * tanHalf * (w / h)) + u * (ny * tanHalf));

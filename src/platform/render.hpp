@@ -116,6 +116,9 @@ public:
     std::shared_ptr<RenderTexture> targetTexture;
     std::uint32_t cullingMask = ~0u;  // bit n: meshes on layer n are drawn
     float fieldOfView = 60;  // vertical, degrees
+    // On screens narrower than this shape (width over height; a phone held upright) the view
+    // widens upwards and downwards, so what this shape shows across stays in view; 0: never.
+    float keepWidthBelowAspect = 0;
     float nearClip = 0.3f;
     float farClip = 1500;
     Color background{0.55f, 0.7f, 0.9f, 1};
@@ -129,6 +132,8 @@ public:
     Vec3 worldToScreenPoint(Vec3 world) const;  // x, y pixels; z distance along the view
     Mat4 viewMatrix() const;
     Mat4 projectionMatrix(float aspect) const;
+    // The vertical field of view, degrees, on a screen of `aspect` (width over height).
+    float verticalFieldOfView(float aspect) const;
 };
 
 // The scene's sky, fog and ambient light; one per scene, the first active one wins.

@@ -216,6 +216,8 @@ void buildCameraAndLights(dr::Engine& e) {
     cam.tag = "MainCamera";
     auto& camera = cam.addComponent<dr::Camera>();
     camera.fieldOfView = 45;
+    // Upright phones see the whole machine across, not a close-up of its middle.
+    camera.keepWidthBelowAspect = 1;
     camera.background = {0.07f, 0.05f, 0.06f, 1};
     cam.transform.localPosition = {7.5f, 3.2f, -11};
     // Aimed below the drum so the model sits between the title and the upgrade cards.

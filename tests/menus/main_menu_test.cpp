@@ -4,6 +4,7 @@
 #include "menus/main_menu_manager.hpp"
 #include "menus/scene_fixture.hpp"
 #include "platform/media.hpp"
+#include "platform/ui_layout.hpp"
 
 #include <gtest/gtest.h>
 
@@ -330,6 +331,48 @@ TEST_F(MainMenuTest, TheArrowsShowOnlyWhereTheyLeadAndTheLockCoversTheDesertCard
         EXPECT_LE(card.max.x, float(w)) << w << "x" << h;
         dr::ScreenRect forest = m.forestButton->gameObject().getComponent<dr::RectTransform>()->screenRect();
         EXPECT_LE(forest.max.x, 0.0f) << w << "x" << h;
+    }
+}
+
+// Every button a screen shows is wholly inside the screen and its safe margin, none cut by an edge, on phones held
+// either way, on a desktop window and on a landscape wider than 2:1.
+TEST_F(MainMenuTest, EveryShownButtonStaysInsideTheSafeAreaOnEveryScreenShape) {
+    struct Size {
+        int width, height;
+    };
+    struct Screen {
+        const char* scene;
+        const char* open;  // a button that opens more of the screen, or null
+    };
+    for (Screen s : {Screen{"MainMenu", nullptr}, Screen{"MainMenu", "MainMenuManager.ActivateLevelCanvas"},
+                     Screen{"MainMenu", "SettingsManager.SettingsMenuActivation"}, Screen{"Garage", nullptr},
+                     Screen{"InfiniteRoll", nullptr}}) {
+        for (Size z : {Size{390, 844}, Size{844, 390}, Size{1280, 720}, Size{2340, 1080}}) {
+            SCOPED_TRACE(std::string(s.scene) + (s.open ? std::string(" + ") + s.open : "") + " at " +
+                         std::to_string(z.width) + "x" + std::to_string(z.height));
+            startGame();
+            engine->input.setScreenSize(z.width, z.height);
+            load(s.scene);
+            engine->seconds(1);
+            if (s.open) press(s.open);
+            engine->seconds(1);
+            const dr::UiFrame frame = dr::uiFrame(z.width, z.height);
+            int checked = 0;
+            for (const dr::UiNode& n : dr::collectUi(*engine, frame)) {
+                auto* b = n.object->getComponent<dr::Button>();
+                if (!b || !b->enabled || n.alpha <= 0.01f) continue;
+                const dr::ScreenRect& r = n.rest;
+                if (r.max.x - r.min.x < 1 || r.max.y - r.min.y < 1) continue;  // unseen back buttons
+                // Wholly off screen: a level card further along the strip, scrolled in by the arrows.
+                if (r.max.x <= 0 || r.min.x >= float(z.width) || r.max.y <= 0 || r.min.y >= float(z.height)) continue;
+                ++checked;
+                EXPECT_GE(r.min.x, frame.safe.min.x - 0.5f) << n.object->name;
+                EXPECT_GE(r.min.y, frame.safe.min.y - 0.5f) << n.object->name;
+                EXPECT_LE(r.max.x, frame.safe.max.x + 0.5f) << n.object->name;
+                EXPECT_LE(r.max.y, frame.safe.max.y + 0.5f) << n.object->name;
+            }
+            EXPECT_GT(checked, 0) << "the screen shows buttons";
+        }
     }
 }
 

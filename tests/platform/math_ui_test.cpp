@@ -89,3 +89,31 @@ TEST(Ui, HiddenLayersAndInactiveParentsKeepButtonsOffScreen) {
     b->press();
     EXPECT_EQ(presses, 1);
 }
+
+// A camera that keeps its width: on narrower screens the sides it shows at its shape stay at
+// the screen's edges (rays through the edges keep their angle); at its shape and wider the
+// view is the plain vertical one.
+TEST(Camera, KeepsWhatItShowsAcrossOnNarrowerScreens) {
+    Engine e;
+    Camera& cam = e.createObject("Camera").addComponent<Camera>();
+    cam.fieldOfView = 45;
+    cam.keepWidthBelowAspect = 1;
+    struct Case {
+        int w, h;
+        float halfAcross;  // degrees from the view's axis to the screen's left edge
+        float vertical;    // the vertical field of view
+    };
+    const float upright = glm::degrees(2 * std::atan(std::tan(glm::radians(22.5f)) * 844 / 390));
+    for (Case c : {Case{390, 844, 22.5f, upright}, Case{800, 800, 22.5f, 45},
+                   Case{1280, 720, glm::degrees(std::atan(std::tan(glm::radians(22.5f)) * 1280 / 720)), 45}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        e.input.setScreenSize(c.w, c.h);
+        EXPECT_NEAR(cam.verticalFieldOfView(float(c.w) / float(c.h)), c.vertical, 1e-3f);
+        const Vec3 edge = cam.screenPointToRay({0, float(c.h) / 2}).direction;
+        EXPECT_NEAR(glm::degrees(std::atan2(-edge.x, edge.z)), c.halfAcross, 1e-3f);
+        // The picture agrees with the rays: the edge ray's point lands on the screen's edge.
+        EXPECT_NEAR(cam.worldToScreenPoint(edge * 10.0f).x, 0.0f, 0.05f);
+    }
+    cam.keepWidthBelowAspect = 0;
+    EXPECT_FLOAT_EQ(cam.verticalFieldOfView(390.0f / 844), 45) << "a plain camera keeps its vertical view";
+}
