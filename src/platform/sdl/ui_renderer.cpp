@@ -7,7 +7,6 @@
 #include "platform/ui.hpp"
 #include "platform/ui_layout.hpp"
 #include "platform/sdl/gl_util.hpp"
-#include "platform/sdl/level_preview.hpp"
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/text_renderer.hpp"
 
