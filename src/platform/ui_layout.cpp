@@ -205,9 +205,11 @@ ScreenRect coverUv(Vec2 boxSize, float pictureAspect) {
 }
 
 ScreenRect adCloseRect(int screenW, int screenH) {
-    float s = std::min(float(screenW) / kReferenceWidth, float(screenH) / kReferenceHeight);
-    float size = 120 * s, margin = 36 * s;
-    Vec2 max{float(screenW) - margin, float(screenH) - margin};
+    // In the safe area's corner, as the overlay's own buttons are: clear of a notch or a
+    // rounded corner on very wide and upright phones.
+    const UiFrame f = uiFrame(screenW, screenH);
+    const float size = 120 * f.scale, margin = 36 * f.scale;
+    const Vec2 max = f.safe.max - Vec2{margin};
     return {max - Vec2{size}, max};
 }
 

@@ -196,3 +196,23 @@ TEST_F(HitTest, AButtonsStateLooksApplyWhileTheStateLasts) {
 }
 
 }  // namespace
+
+// The advertisement's close button stays inside the safe area, in the top-right corner, on
+// phones held either way and on ordinary and very wide screens.
+TEST(AdClose, StaysInTheSafeAreasTopRightCorner) {
+    struct Case {
+        int w, h;
+    };
+    for (Case c : {Case{390, 844}, Case{844, 390}, Case{1280, 720}, Case{2340, 1080}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const UiFrame f = uiFrame(c.w, c.h);
+        const ScreenRect r = adCloseRect(c.w, c.h);
+        EXPECT_GE(r.min.x, f.safe.min.x);
+        EXPECT_GE(r.min.y, f.safe.min.y);
+        EXPECT_LE(r.max.x, f.safe.max.x);
+        EXPECT_LE(r.max.y, f.safe.max.y);
+        EXPECT_GT(r.min.x, float(c.w) * 0.5f) << "on the right";
+        EXPECT_GT(r.min.y, float(c.h) * 0.5f) << "at the top";
+        EXPECT_GE(r.max.x - r.min.x, 0.04f * float(std::min(c.w, c.h))) << "big enough for a finger";
+    }
+}
