@@ -16,6 +16,7 @@
 
 #include "platform/ads.hpp"
 #include "platform/animation.hpp"
+#include "platform/interpolation.hpp"
 #include "platform/physics.hpp"
 #include "platform/scheduler.hpp"
 
@@ -28,6 +29,7 @@ void Platform::openURL(const std::string& url) { openedURLs.push_back(url); }
 
 Engine::Engine()
     : sched(std::make_unique<Scheduler>(*this)),
+      interp(std::make_unique<Interpolation>()),
       platformServices(std::make_unique<Platform>()),
       adService(std::make_unique<AdService>(*this)) {}
 
@@ -364,6 +366,7 @@ void Engine::runStartups() {
 
 void Engine::physicsStep() {
     runStartups();
+    interp->beforeStep(objectList);
     time.inPhysicsStep = true;
     input.setPhysicsContext(true);
     const std::size_t count = objectList.size();
@@ -377,6 +380,7 @@ void Engine::physicsStep() {
     }
     physics().step(float(Time::kFixedDelta));
     physics().dispatchContacts();
+    interp->afterStep();
     input.endPhysicsStep();
     input.setPhysicsContext(false);
     time.inPhysicsStep = false;

@@ -38,6 +38,7 @@ namespace dr {
 
 class Engine;
 class Animator;
+class Interpolation;
 class PhysicsWorld;
 class AdService;
 
@@ -160,6 +161,9 @@ public:
     bool stopped() const { return hasStopped; }
     // Fraction of a physics step the accumulator holds (for drawing between steps).
     float physicsAlpha() const;
+    // What physics steps moved, for drawing between steps (see interpolation.hpp).
+    Interpolation& interpolation() { return *interp; }
+    const Interpolation& interpolation() const { return *interp; }
 
     // ---- services ----
     Time time;
@@ -242,6 +246,7 @@ private:
     bool background = false;
     bool anyDestroyMarked = false;
     std::unique_ptr<Scheduler> sched;
+    std::unique_ptr<Interpolation> interp;
     std::unique_ptr<PhysicsWorld> physicsWorld;
     std::unique_ptr<Platform> platformServices;
     std::unique_ptr<AdService> adService;

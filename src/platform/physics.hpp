@@ -35,9 +35,6 @@ public:
     bool useGravity = true;
     bool isKinematic = false;
     bool continuousCollision = false;  // swept tests for fast bodies
-    // The body the camera follows: drawing between physics steps moves what rides with it
-    // along with it.
-    bool leadsDrawing = false;
     Constraints constraints;
     float friction = 0.6f;
     float restitution = 0;

@@ -166,7 +166,6 @@ MainRoller& buildRoller(RunContext& ctx) {
     o.transform.localPosition = kRollerStart;
 
     auto& rb = o.addComponent<dr::Rigidbody>();
-    rb.leadsDrawing = true;  // the run camera follows the drum
     rb.mass = kRollerMass;
     rb.drag = kRollerDrag;
     rb.angularDrag = kRollerAngularDrag;

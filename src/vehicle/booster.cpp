@@ -1,6 +1,7 @@
 #include "vehicle/booster.hpp"
 
 #include "core/player_data.hpp"
+#include "platform/interpolation.hpp"
 #include "hud/ui_manager.hpp"
 #include "vehicle/level_tables.hpp"
 #include "vehicle/main_roller.hpp"
@@ -30,6 +31,8 @@ void Booster::onStart() {
     if (mainRoller) {
         const dr::Vec3 p = mainRoller->transform.position();
         transform().setPosition(dr::Vec3{p.x - kBehind, p.y, p.z});
+        // Placed from the drum every frame: drawn with the drum between physics steps.
+        e.interpolation().drawWith(gameObject(), *mainRoller);
     }
 }
 

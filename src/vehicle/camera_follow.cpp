@@ -1,6 +1,7 @@
 #include "vehicle/camera_follow.hpp"
 
 #include "core/player_data.hpp"
+#include "platform/interpolation.hpp"
 
 #include <glm/common.hpp>
 
@@ -37,6 +38,8 @@ void CameraFollow::CameraLocation() {
     if (!mainRoller || !placementFor(CameraLocationID, mainRoller->transform.position(), p)) return;
     transform().setPosition(p.position);
     if (p.facesPoint) transform().lookAt(p.facing);
+    // A placement is a cut: the follow of the last physics step is not blended into it.
+    engine().interpolation().cut(gameObject());
 }
 
 void CameraFollow::onPhysicsStep() {

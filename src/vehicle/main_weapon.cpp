@@ -1,6 +1,7 @@
 #include "vehicle/main_weapon.hpp"
 
 #include "core/player_data.hpp"
+#include "platform/interpolation.hpp"
 #include "vehicle/bullet.hpp"
 #include "vehicle/level_tables.hpp"
 
@@ -14,7 +15,11 @@ constexpr float kManualFireRate = 0.1f;    // fastest manual fire
 }  // namespace
 
 void MainWeapon::onStart() {
-    if (mainRoller) transform().setPosition(mainRoller->transform.position() + kMountOffset);
+    if (mainRoller) {
+        transform().setPosition(mainRoller->transform.position() + kMountOffset);
+        // Placed from the drum every frame: drawn with the drum between physics steps.
+        engine().interpolation().drawWith(gameObject(), *mainRoller);
+    }
     playerData = engine().findComponent<PlayerData>("PlayerData");
     if (playerData) mainWeaponLevel = playerData->mainWeaponLevel;
     MainWeaponUpgrades();

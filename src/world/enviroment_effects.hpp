@@ -6,5 +6,6 @@ class EnviromentEffects : public dr::Component {
 public:
     dr::Ref<dr::GameObject> mainRoller;  // editor value; unset, the effect stays put
 
+    void onStart() override;
     void onFrame() override;
 };

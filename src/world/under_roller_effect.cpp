@@ -1,5 +1,12 @@
 #include "world/under_roller_effect.hpp"
 
+#include "platform/interpolation.hpp"
+
+// Placed from the drum every frame: drawn with the drum between physics steps.
+void UnderRollerEffect::onStart() {
+    if (mainRoller) engine().interpolation().drawWith(gameObject(), *mainRoller);
+}
+
 void UnderRollerEffect::onFrame() {
     if (!mainRoller) return;
     const dr::Vec3 p = mainRoller->transform.position();

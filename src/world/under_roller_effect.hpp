@@ -6,5 +6,6 @@ class UnderRollerEffect : public dr::Component {
 public:
     dr::Ref<dr::GameObject> mainRoller;  // editor value
 
+    void onStart() override;
     void onFrame() override;
 };

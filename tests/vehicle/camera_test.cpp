@@ -1,4 +1,5 @@
 // The run camera's placements and how it follows the drum in physics steps.
+#include "platform/interpolation.hpp"
 #include "vehicle/run_fixture.hpp"
 
 #include <glm/common.hpp>
@@ -90,6 +91,28 @@ TEST(CameraFollowPause, StandsStillWithoutPhysicsSteps) {
     e.time.setTimeScale(0.5f);
     e.frames(30);
     EXPECT_GT(cam.transform.position().x, 0);
+}
+
+// The camera is drawn between its last two steps while it follows; a placement (the
+// settings' camera choice, the run's start) is a cut, drawn where it puts the camera.
+TEST(CameraFollowDrawing, APlacementIsDrawnWhereItIsNotBlendedFromTheFollow) {
+    dr::Engine e;
+    e.interpolation().setTracking(true);
+    dr::GameObject& drum = e.spawn("MainRoller", {}, dr::Vec3{0, 2, 0});
+    CameraFollow* follow = nullptr;
+    dr::GameObject& cam = e.spawn("MainCamera", [&](dr::GameObject& o) {
+        follow = &o.addComponent<CameraFollow>();
+        follow->mainRoller = &drum;
+    });
+    auto drawn = [&] { return e.interpolation().drawnPosition(cam.transform, e.physicsAlpha()); };
+    e.frame(0);
+    EXPECT_EQ(drawn(), cam.transform.position()) << "the start-up's placement";
+    drum.transform.setPosition({40, 2, 0});
+    e.frame(0.03);  // one step closes in, half a step waits in the accumulator
+    ASSERT_GT(glm::length(drawn() - cam.transform.position()), 0.5f) << "the follow is blended";
+    follow->CameraLocationID = 1;
+    follow->CameraLocation();
+    EXPECT_EQ(drawn(), cam.transform.position());
 }
 
 }  // namespace

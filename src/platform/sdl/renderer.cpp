@@ -1,6 +1,7 @@
 #include "platform/sdl/renderer.hpp"
 
 #include "platform/animation.hpp"
+#include "platform/interpolation.hpp"
 #include "platform/media.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
@@ -80,34 +81,17 @@ struct Renderer::Impl {
         std::vector<ParticleSystem*> particleSystems;
         std::unordered_map<const GameObject*, Figure*> figures;
         std::vector<Camera*> textureCameras;  // draw into a RenderTexture
-        std::unordered_map<const GameObject*, Rigidbody*> bodies;
-        GameObject* leader = nullptr;  // the body that leads drawing (Rigidbody::leadsDrawing)
     } found;
 
-    // ---- motion between physics steps ----
+    // ---- motion between physics steps: the engine's blend, at the accumulator's share ----
     Engine* engine = nullptr;
     float alpha = 1;
-    long long stepCount = 0;
-    long long lastStepCount = -1;
-    std::uint64_t cameraSerial = 0;
-    Pose cameraPrev, cameraCurr;
-    Vec3 leaderOffset{0};   // drawn minus true position of the roller
-    Vec3 leaderDelta{0};    // how far the roller moved since the last frame
-    Vec3 leaderLast{0};
-    std::uint64_t leaderSerial = 0;
-    struct Track {
-        Vec3 last{0};
-        bool follows = false;
-        long frame = -1;
-    };
-    std::unordered_map<std::uint64_t, Track> tracks;
     std::unordered_map<const Transform*, Mat4> matrices;
     std::vector<Mat4> partTransforms;
     std::uint32_t cullingMask = ~0u;  // of the camera drawing the screen
 
     void gather(Engine& e);
     Pose cameraPose(const Camera& cam);
-    void updateLeader(Engine& e);
     Mat4 drawMatrix(const Transform& t);
     FrameSetup setupFrame(const Camera& cam, const Pose& pose, int width, int height);
     void collectMeshes(const FrameSetup& f);
@@ -163,10 +147,6 @@ void Renderer::Impl::gather(Engine& e) {
         const bool textureCamera = own && own->targetTexture;
         for (const auto& cp : o.allComponents()) {
             Component* c = cp.get();
-            if (auto* rb = dynamic_cast<Rigidbody*>(c)) {
-                if (!rb->isKinematic) found.bodies[&o] = rb;
-                continue;
-            }
             if (!c->enabled) continue;
             if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
                 if (mr->mesh) found.meshes.push_back(mr);
@@ -190,86 +170,21 @@ void Renderer::Impl::gather(Engine& e) {
             }
         }
     }
-    for (auto& [o, rb] : found.bodies)
-        if (rb->leadsDrawing) found.leader = const_cast<GameObject*>(o);
 }
 
 Pose Renderer::Impl::cameraPose(const Camera& cam) {
-    const Transform& t = cam.transform();
-    Pose now{t.position(), t.rotation()};
-    const std::uint64_t serial = cam.gameObject().serial();
-    if (serial != cameraSerial) {
-        cameraSerial = serial;
-        cameraPrev = cameraCurr = now;
-    } else if (stepCount != lastStepCount) {
-        // The camera follows in physics steps: keep the pose of the last two steps. Two
-        // steps in one frame leave the earlier one unseen; estimate it halfway.
-        long long steps = std::max(1LL, stepCount - lastStepCount);
-        float k = float(steps - 1) / float(steps);
-        cameraPrev.position = glm::mix(cameraCurr.position, now.position, k);
-        cameraPrev.rotation = glm::slerp(cameraCurr.rotation, now.rotation, k);
-        cameraCurr = now;
-    } else if (now.position != cameraCurr.position || now.rotation != cameraCurr.rotation) {
-        // Moved by frame code (placed at once, a capture rig): show it where it is.
-        cameraPrev = cameraCurr = now;
-    }
-    // A cut, not a follow: no blending across it.
-    if (glm::length(cameraCurr.position - cameraPrev.position) > 40.0f) cameraPrev = cameraCurr;
+    const Mat4 m = drawMatrix(cam.transform());
     Pose drawn;
-    drawn.position = glm::mix(cameraPrev.position, cameraCurr.position, alpha);
-    drawn.rotation = glm::normalize(glm::slerp(cameraPrev.rotation, cameraCurr.rotation, alpha));
+    drawn.position = Vec3(m[3]);
+    drawn.rotation = glm::normalize(glm::quat_cast(glm::mat3(glm::normalize(Vec3(m[0])), glm::normalize(Vec3(m[1])),
+                                                             glm::normalize(Vec3(m[2])))));
     return drawn;
-}
-
-void Renderer::Impl::updateLeader(Engine& e) {
-    leaderOffset = Vec3{0};
-    leaderDelta = Vec3{0};
-    GameObject* l = found.leader;
-    if (!l) {
-        leaderSerial = 0;
-        return;
-    }
-    Vec3 now = l->transform.position();
-    if (l->serial() == leaderSerial) leaderDelta = now - leaderLast;
-    leaderSerial = l->serial();
-    leaderLast = now;
-    Vec3 p;
-    Quat q;
-    if (e.physics().interpolatedPose(*l, alpha, p, q)) {
-        leaderOffset = p - now;
-        if (glm::length(leaderOffset) > 40.0f) leaderOffset = Vec3{0};
-    }
 }
 
 Mat4 Renderer::Impl::drawMatrix(const Transform& t) {
     auto it = matrices.find(&t);
     if (it != matrices.end()) return it->second;
-    const GameObject& o = t.gameObject();
-    Mat4 m;
-    Vec3 p;
-    Quat q;
-    auto body = found.bodies.find(&o);
-    if (body != found.bodies.end() && engine->physics().interpolatedPose(o, alpha, p, q)) {
-        m = glm::translate(Mat4(1.0f), p) * glm::mat4_cast(q) * glm::scale(Mat4(1.0f), t.localScale);
-    } else if (t.parent()) {
-        m = drawMatrix(*t.parent()) * localMatrix(t);
-    } else {
-        m = localMatrix(t);
-        // Things placed every frame relative to the roller (booster, gun, effect holders)
-        // moved exactly as far as the roller did: draw them where the roller is drawn.
-        Track& tr = tracks[o.serial()];
-        Vec3 now = t.localPosition;
-        if (tr.frame >= 0 && glm::length(leaderDelta) > 1e-5f) {
-            Vec3 d = now - tr.last;
-            float tolerance = 0.01f + 0.01f * glm::length(leaderDelta);
-            tr.follows = glm::length(d - leaderDelta) < tolerance;
-        } else if (tr.frame >= 0 && now != tr.last) {
-            tr.follows = false;
-        }
-        tr.last = now;
-        tr.frame = framesDrawn;
-        if (tr.follows && &o != found.leader) m = glm::translate(Mat4(1.0f), leaderOffset) * m;
-    }
+    const Mat4 m = t.parent() ? drawMatrix(*t.parent()) * localMatrix(t) : engine->interpolation().drawnMatrix(t, alpha);
     matrices.emplace(&t, m);
     return m;
 }
@@ -609,9 +524,8 @@ void Renderer::render(Engine& e, int width, int height) {
     r.batcher.clear();
     r.gather(e);
 
-    // Which physics step the frame sits after, and how far into the next one.
+    // How far into the next physics step the frame sits.
     r.alpha = std::clamp(e.physicsAlpha(), 0.0f, 1.0f);
-    r.stepCount = std::llround((e.time.gameClock() - double(r.alpha) * Time::kFixedDelta) / Time::kFixedDelta);
 
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
@@ -647,14 +561,12 @@ void Renderer::render(Engine& e, int width, int height) {
     if (!cam) {
         glClearColor(0.02f, 0.02f, 0.03f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        r.lastStepCount = r.stepCount;
         ++r.framesDrawn;
         return;
     }
     r.stats.hasCamera = true;
     Pose pose = r.cameraPose(*cam);
     r.cullingMask = cam->cullingMask;
-    r.updateLeader(e);
     FrameSetup f = r.setupFrame(*cam, pose, width, height);
     r.stats.night = f.night > 0.5f;
     r.stats.pointLights = int(f.pointLights.size());
@@ -716,14 +628,11 @@ void Renderer::render(Engine& e, int width, int height) {
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
 
-    r.lastStepCount = r.stepCount;
     ++r.framesDrawn;
     if (r.framesDrawn % 120 == 0) {
         r.cache.purge();
         r.targets.purge();
         r.terrain.purge();
-        for (auto it = r.tracks.begin(); it != r.tracks.end();)
-            it = r.framesDrawn - it->second.frame > 2 ? r.tracks.erase(it) : std::next(it);
     }
 }
 

@@ -5,9 +5,8 @@
 // where they repeat), terrains, the sky behind them, blob shadows, see-through meshes,
 // particles. The sun is the first directional light; when its direction puts it below the
 // horizon the frame takes a night look (dim moonlight from above, dark sky, point lights
-// carrying the scene). Bodies are drawn between their last two physics steps, and so is the
-// camera, which the run moves in physics steps; things placed each frame relative to the
-// roller (booster, gun, dust) ride with its drawn position.
+// carrying the scene). Every object is drawn where the engine's interpolation puts it
+// between the last two physics steps (platform/interpolation.hpp).
 #include "platform/engine.hpp"
 
 #include <memory>

@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_backend.hpp"
 
+#include "platform/interpolation.hpp"
 #include "platform/sdl/audio_mixer.hpp"
 #include "platform/sdl/gl_util.hpp"
 #include "platform/sdl/input_mapper.hpp"
@@ -204,6 +205,8 @@ void SdlBackend::setRenderScale(float scale, bool automatic) {
 
 bool SdlBackend::pollInput(Engine& engine) {
     if (closed) return false;
+    // A window draws between physics steps: the engine keeps what the steps moved.
+    engine.interpolation().setTracking(true);
     parts->input->beginFrame(engine);
     updateSizes(&engine);
     SDL_Event ev;
