@@ -130,8 +130,6 @@ public:
     // Reports the contacts found by the last step (triggers first, then solid contacts).
     virtual void dispatchContacts() = 0;
     virtual bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers = false) = 0;
-    // Pose of a body at the previous and the last step, for drawing between steps.
-    virtual bool interpolatedPose(const GameObject& o, float alpha, Vec3& position, Quat& rotation) const = 0;
     virtual int bodyCount() const = 0;
 
     // Called by components.

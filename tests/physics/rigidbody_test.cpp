@@ -1,5 +1,6 @@
 // Rigid bodies: gravity, drag, forces, kinematic bodies, constraints, teleports, queries.
 #include "physics/physics_fixture.hpp"
+#include "platform/interpolation.hpp"
 
 #include <cmath>
 
@@ -215,20 +216,22 @@ TEST(Rigidbody, RaycastHitsSolidsAndOnlyOptionallyTriggers) {
     EXPECT_FALSE(e.physics().raycast({0, 0, 0}, {0, 0, 0}, 100, hit));
 }
 
-TEST(Rigidbody, InterpolatedPoseLiesBetweenTheLastTwoSteps) {
+// What the physics step moves is drawn by the engine between the last two steps.
+TEST(Rigidbody, ADrawnBodyLiesBetweenItsLastTwoSteps) {
     dr::Engine e;
+    e.interpolation().setTracking(true);
     auto& rb = freeBall(e);
     steps(e, 1);
     rb.setVelocity({10, 0, 0});
     steps(e, 2);
-    Vec3 p;
-    dr::Quat q;
-    ASSERT_TRUE(e.physics().interpolatedPose(rb.gameObject(), 0.5f, p, q));
+    const dr::Interpolation& drawing = e.interpolation();
+    Vec3 p = drawing.drawnPosition(rb.transform(), 0.5f);
     EXPECT_NEAR(p.x, rb.transform().position().x - 10 * kDt * 0.5f, 1e-4f);
     // A move by code after the step is kept in the drawn pose.
     rb.transform().setPosition(rb.transform().position() + Vec3{0, 0, 2});
-    ASSERT_TRUE(e.physics().interpolatedPose(rb.gameObject(), 0.5f, p, q));
+    p = drawing.drawnPosition(rb.transform(), 0.5f);
     EXPECT_NEAR(p.z, 2, 1e-4f);
     auto& wall = staticBox(e, "Wall", {0, 0, 0}, {1, 1, 1});
-    EXPECT_FALSE(e.physics().interpolatedPose(wall, 0.5f, p, q));
+    steps(e, 1);
+    EXPECT_EQ(drawing.drawnPosition(wall.transform, 0.5f), wall.transform.position());
 }

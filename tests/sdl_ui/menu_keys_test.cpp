@@ -74,9 +74,13 @@ TEST_F(MenuKeys, EscapeStepsBackThroughTheMainMenuAndAsksBeforeQuitting) {
     EXPECT_FALSE(e.quitting());
 
     escape();
+    ASSERT_FALSE(std::filesystem::exists(dir / "playerData.data"));
     e.find("QuitConfirmQuit")->getComponent<Button>()->press();
     frames(1);
     EXPECT_TRUE(e.quitting());
+    // The game's one quit: the game saved and stopped.
+    EXPECT_TRUE(e.stopped());
+    EXPECT_TRUE(std::filesystem::exists(dir / "playerData.data"));
 }
 
 TEST_F(MenuKeys, EscapeLeavesTheLevelChoiceAndTheGarageForTheMenu) {

@@ -371,9 +371,6 @@ void BulletWorld::buildBody(BodyEntry& e, Vec3 keepVelocity, Vec3 keepSpin) {
         e.body->setInterpolationAngularVelocity(toBt(keepSpin));
     }
     e.freezeRef = e.lastPos;
-    e.prevPos = e.curPos = e.lastPos;
-    e.prevRot = e.curRot = e.lastRot;
-    e.hasStepPoses = true;
 }
 
 // Returns false when the change needs a rebuild (kinematic switched).

@@ -43,17 +43,4 @@ bool BulletWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Raycas
     return true;
 }
 
-bool BulletWorld::interpolatedPose(const GameObject& o, float alpha, Vec3& position, Quat& rotation) const {
-    auto* rb = o.getComponent<Rigidbody>();
-    auto* e = rb ? static_cast<const BodyEntry*>(rb->handle) : nullptr;
-    if (!e || !e->dynamic() || !e->hasStepPoses || !e->bodyInWorld) return false;
-    alpha = std::clamp(alpha, 0.0f, 1.0f);
-    // Code may have moved the object since the step (a lane change): keep that move.
-    const Vec3 codeShift = o.transform.position() - e->curPos;
-    const Quat codeTurn = o.transform.rotation() * glm::inverse(e->curRot);
-    position = glm::mix(e->prevPos, e->curPos, alpha) + codeShift;
-    rotation = glm::normalize(codeTurn * glm::slerp(e->prevRot, e->curRot, alpha));
-    return true;
-}
-
 }  // namespace dr::physics

@@ -116,8 +116,6 @@ void BulletWorld::syncFromTransforms(float dt) {
         if (e.body) {
             e.stepVelocity = fromBt(e.body->getLinearVelocity());
             e.freezeRef = e.lastPos;
-            e.prevPos = e.lastPos;
-            e.prevRot = e.lastRot;
         }
     }
 }
@@ -127,11 +125,7 @@ void BulletWorld::writeBack() {
         BodyEntry& e = *ep;
         if (!e.bodyInWorld || !e.dynamic()) continue;
         btRigidBody& b = *e.body;
-        if (!b.isActive()) {
-            e.curPos = e.prevPos;
-            e.curRot = e.prevRot;
-            continue;
-        }
+        if (!b.isActive()) continue;
         btTransform tr = b.getWorldTransform();
         Vec3 p = fromBt(tr.getOrigin());
         const Constraints& c = e.rb->constraints;
@@ -155,8 +149,6 @@ void BulletWorld::writeBack() {
         t.setRotation(q);
         e.lastPos = t.position();
         e.lastRot = t.rotation();
-        e.curPos = p;
-        e.curRot = q;
         moveSlots(e, tr, e.rb->continuousCollision, true);
     }
 }

@@ -94,10 +94,6 @@ struct BodyEntry {
     Vec3 lastPos{0};
     Quat lastRot = kIdentity;
     Vec3 lastScale{1};
-    // Poses at the start and the end of the last step, for drawing between steps.
-    Vec3 prevPos{0}, curPos{0};
-    Quat prevRot = kIdentity, curRot = kIdentity;
-    bool hasStepPoses = false;
     Vec3 freezeRef{0};
     Vec3 stepVelocity{0};  // linear velocity at the start of the last step
     Vec3 unitInertia{1};   // local inertia per unit of mass
@@ -148,7 +144,6 @@ public:
     void step(float dt) override;
     void dispatchContacts() override;
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers) override;
-    bool interpolatedPose(const GameObject& o, float alpha, Vec3& position, Quat& rotation) const override;
     int bodyCount() const override;
 
     void addRigidbody(Rigidbody& rb) override;
