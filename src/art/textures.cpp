@@ -16,10 +16,6 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 float fract(float x) { return x - std::floor(x); }
-float smoothstep(float a, float b, float x) {
-    float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
 Vec3 hex3(std::uint32_t h) { return Vec3{float((h >> 16) & 0xff), float((h >> 8) & 0xff), float(h & 0xff)} / 255.0f; }
 Vec3 lerp3(Vec3 a, Vec3 b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 

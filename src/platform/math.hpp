@@ -34,6 +34,12 @@ Quat lookRotation(Vec3 forward, Vec3 up = Vec3{0, 1, 0});
 Vec3 moveTowards(Vec3 current, Vec3 target, float maxDelta);
 float moveTowards(float current, float target, float maxDelta);
 float clamp01(float v);
+// 0 below edge0, 1 beyond edge1, a smooth S between (edges may be given either way round).
+inline float smoothstep(float edge0, float edge1, float x) {
+    const float v = (x - edge0) / (edge1 - edge0);
+    const float t = v < 0 ? 0 : (v > 1 ? 1 : v);
+    return t * t * (3 - 2 * t);
+}
 
 // Rounds to the nearest whole number, exact halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 double roundHalfEven(double v);

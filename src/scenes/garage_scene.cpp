@@ -4,6 +4,7 @@
 #include "scenes/build_list.hpp"
 
 #include "art/art_library.hpp"
+#include "scenes/vehicle_art.hpp"
 #include "garage/garage_manager.hpp"
 #include "garage/garage_parts.hpp"
 #include "vehicle/rotating_edges.hpp"
@@ -131,22 +132,7 @@ void buildModel(dr::Engine& e) {
     garage.outerTyreMesh = &tyre;
     garage.anchorsMesh = &anchors;
     garage.outerTyreMaterial = &tyre;
-    garage.outerTyreMesh01 = dr::art::mesh("outerTyreMesh01");
-    garage.outerTyreMesh02 = dr::art::mesh("outerTyreMesh02");
-    garage.outerTyreMesh04 = dr::art::mesh("outerTyreMesh04");
-    garage.outerTyreMesh06 = dr::art::mesh("outerTyreMesh06");
-    garage.outerTyreMesh10 = dr::art::mesh("outerTyreMesh10");
-    garage.anchorsMesh01 = dr::art::mesh("anchorsMesh01");
-    garage.anchorsMesh07 = dr::art::mesh("anchorsMesh07");
-    garage.anchorsMesh08 = dr::art::mesh("anchorsMesh08");
-    garage.wood01 = dr::art::texture("wood01");
-    garage.wood02 = dr::art::texture("wood02");
-    garage.rock01 = dr::art::texture("rock01");
-    garage.rock02 = dr::art::texture("rock02");
-    garage.marbel01 = dr::art::texture("marbel01");
-    garage.marbel02 = dr::art::texture("marbel02");
-    garage.metal01 = dr::art::texture("metal01");
-    garage.metal02 = dr::art::texture("metal02");
+    vehicle_art::giveDrumArt(garage);
 
     // The blades, the booster and the gun sit where the run's drum carries them; GarageParts
     // dresses them (and the drum) for the levels owned, again after every purchase.
@@ -164,19 +150,7 @@ void buildModel(dr::Engine& e) {
     bladeRenderer.material->setTexture("_BaseMap", dr::art::texture("wood01"));
     edges.rotatingEdgesMesh = &bladeRenderer;
     edges.rotatingEdgesMaterial = &bladeRenderer;
-    edges.rotatingEdgesMesh01 = dr::art::mesh("rotatingEdgesMesh01");
-    edges.rotatingEdgesMesh02 = dr::art::mesh("rotatingEdgesMesh02");
-    edges.rotatingEdgesMesh05 = dr::art::mesh("rotatingEdgesMesh05");
-    edges.rotatingEdgesMesh08 = dr::art::mesh("rotatingEdgesMesh08");
-    edges.rotatingEdgesMesh10 = dr::art::mesh("rotatingEdgesMesh10");
-    edges.wood01 = dr::art::texture("wood01");
-    edges.wood02 = dr::art::texture("wood02");
-    edges.rock01 = dr::art::texture("rock01");
-    edges.rock02 = dr::art::texture("rock02");
-    edges.marebel01 = dr::art::texture("marebel01");
-    edges.marbel02 = dr::art::texture("marbel02");
-    edges.metal01 = dr::art::texture("metal01");
-    edges.metal02 = dr::art::texture("metal02");
+    vehicle_art::giveEdgesArt(edges);
 
     dr::GameObject& booster = e.createObject("GarageBooster");
     booster.transform.setParent(&model.transform, false);

@@ -201,19 +201,6 @@ void buildLevelSelector(dr::Engine& e, MainMenuManager& m) {
     scroller.setActive(false);
 }
 
-// A labelled two-way switch button; its picture is set by the settings controller.
-dr::Button& switchButton(dr::Engine& e, dr::GameObject& parent, const std::string& name, dr::Vec2 at,
-                         const std::string& caption, const std::string& operation, std::function<void()> call) {
-    dr::Image& img = panel(e, name, parent, {kCentre, at, {160, 80}}, kWhite);
-    img.sprite = switchOffSprite();
-    auto& b = img.gameObject().addComponent<dr::Button>();
-    looks::buttonLooks(b);
-    b.bind(operation, std::move(call));
-    label(e, name + "Caption", img.gameObject(), {kLeft, {-24, 0}, {300, 70}, kRight}, caption, 44, kWhite,
-          dr::TextAlign::Right);
-    return b;
-}
-
 void buildSettingsMenu(dr::Engine& e, SettingsManager& s) {
     dr::Canvas& layer = canvas(e, "SettingsCanvas", 5, false);
     s.settingsCanvas = &layer;

@@ -154,4 +154,18 @@ dr::Button& musicSwitch(dr::Engine& e, dr::GameObject& parent, const Place& plac
     return b;
 }
 
+// Its picture starts as "off"; the settings controller shows the choice.
+dr::Button& switchButton(dr::Engine& e, dr::GameObject& parent, const std::string& name, dr::Vec2 at,
+                         const std::string& caption, const std::string& operation, std::function<void()> call) {
+    dr::Image& img = panel(e, name, parent, {kCentre, at, {160, 80}}, kWhite);
+    img.sprite = switchOffSprite();
+    auto& b = img.gameObject().addComponent<dr::Button>();
+    looks::buttonLooks(b);
+    b.bind(operation, std::move(call));
+    label(e, name + "Caption", img.gameObject(), {kLeft, {-24, 0}, {300, 70}, kRight}, caption, 44, kWhite,
+          dr::TextAlign::Right);
+    return b;
+}
+
+
 }  // namespace menu_ui

@@ -67,6 +67,10 @@ dr::Animator& animator(dr::GameObject& o, const std::string& style);
 std::shared_ptr<dr::Texture> switchOnSprite();
 std::shared_ptr<dr::Texture> switchOffSprite();
 
+// A labelled two-way settings switch at `at` (from the parent's centre), caption to its left.
+dr::Button& switchButton(dr::Engine& e, dr::GameObject& parent, const std::string& name, dr::Vec2 at,
+                         const std::string& caption, const std::string& operation, std::function<void()> call);
+
 // A music on/off switch: a button that flips the main music's volume through `musicController`
 // (the settings' MusicController) and shows its new state. Starts showing the music's
 // current state.

@@ -49,18 +49,6 @@ dr::GameObject& instructionPanel(dr::Engine& e, TutorialManager& t, dr::GameObje
     return p;
 }
 
-dr::Button& switchButton(dr::Engine& e, dr::GameObject& parent, const std::string& name, dr::Vec2 at,
-                         const std::string& caption, const std::string& operation, std::function<void()> call) {
-    dr::Image& img = panel(e, name, parent, {kCentre, at, {160, 80}}, kWhite);
-    img.sprite = switchOffSprite();
-    auto& b = img.gameObject().addComponent<dr::Button>();
-    looks::buttonLooks(b);
-    b.bind(operation, std::move(call));
-    label(e, name + "Caption", img.gameObject(), {kLeft, {-24, 0}, {300, 70}, kRight}, caption, 44, kWhite,
-          dr::TextAlign::Right);
-    return b;
-}
-
 void settingsPanel(dr::Engine& e, TutorialManager& t, dr::GameObject& layer) {
     dr::GameObject& p = panel(e, "TutorialSettingsPanel", layer, {kCentre, {0, 0}, {1100, 800}}, kPanelSolid).gameObject();
     t.settingsPanel = &p;

@@ -6,6 +6,7 @@
 #include "scenes/particle_looks.hpp"
 
 #include "art/art_library.hpp"
+#include "scenes/vehicle_art.hpp"
 #include "platform/media.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
@@ -138,27 +139,6 @@ dr::TemplateRef bulletTemplate() {
         dr::Vec3{0}, dr::eulerDegrees(0, 90, 0), "Bullet"});
 }
 
-// Copies the shapes and textures the level tables choose from into a drum's fields.
-template <class Drum>
-void giveDrumArt(Drum& d) {
-    d.outerTyreMesh01 = dr::art::mesh("outerTyreMesh01");
-    d.outerTyreMesh02 = dr::art::mesh("outerTyreMesh02");
-    d.outerTyreMesh04 = dr::art::mesh("outerTyreMesh04");
-    d.outerTyreMesh06 = dr::art::mesh("outerTyreMesh06");
-    d.outerTyreMesh10 = dr::art::mesh("outerTyreMesh10");
-    d.anchorsMesh01 = dr::art::mesh("anchorsMesh01");
-    d.anchorsMesh07 = dr::art::mesh("anchorsMesh07");
-    d.anchorsMesh08 = dr::art::mesh("anchorsMesh08");
-    d.wood01 = dr::art::texture("wood01");
-    d.wood02 = dr::art::texture("wood02");
-    d.rock01 = dr::art::texture("rock01");
-    d.rock02 = dr::art::texture("rock02");
-    d.marbel01 = dr::art::texture("marbel01");
-    d.marbel02 = dr::art::texture("marbel02");
-    d.metal01 = dr::art::texture("metal01");
-    d.metal02 = dr::art::texture("metal02");
-}
-
 MainRoller& buildRoller(RunContext& ctx) {
     dr::Engine& e = ctx.engine;
     dr::GameObject& o = e.createObject("MainRoller");
@@ -196,7 +176,7 @@ MainRoller& buildRoller(RunContext& ctx) {
     roller.outerTyreMesh = &tyreRenderer;
     roller.anchorsMesh = &anchorRenderer;
     roller.outerTyreMaterial = &tyreRenderer;
-    giveDrumArt(roller);
+    vehicle_art::giveDrumArt(roller);
     // The scene's own look, kept when the stored level has no table row.
     tyreRenderer.material->enableKeyword("_TEXTRUEALBEDO");
     tyreRenderer.material->setTexture("_BaseMap", roller.wood01);
@@ -225,19 +205,7 @@ void buildBlades(dr::Engine& e, dr::GameObject& rollerObject) {
     auto& r = meshOn(meshHolder, "rotatingEdgesMesh01");
     edges.rotatingEdgesMesh = &r;
     edges.rotatingEdgesMaterial = &r;
-    edges.rotatingEdgesMesh01 = dr::art::mesh("rotatingEdgesMesh01");
-    edges.rotatingEdgesMesh02 = dr::art::mesh("rotatingEdgesMesh02");
-    edges.rotatingEdgesMesh05 = dr::art::mesh("rotatingEdgesMesh05");
-    edges.rotatingEdgesMesh08 = dr::art::mesh("rotatingEdgesMesh08");
-    edges.rotatingEdgesMesh10 = dr::art::mesh("rotatingEdgesMesh10");
-    edges.wood01 = dr::art::texture("wood01");
-    edges.wood02 = dr::art::texture("wood02");
-    edges.rock01 = dr::art::texture("rock01");
-    edges.rock02 = dr::art::texture("rock02");
-    edges.marebel01 = dr::art::texture("marebel01");
-    edges.marbel02 = dr::art::texture("marbel02");
-    edges.metal01 = dr::art::texture("metal01");
-    edges.metal02 = dr::art::texture("metal02");
+    vehicle_art::giveEdgesArt(edges);
     r.material->enableKeyword("_TEXTRUEALBEDO");
     r.material->setTexture("_BaseMap", edges.wood01);
 }

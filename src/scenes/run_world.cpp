@@ -14,6 +14,7 @@
 #include "actors/power_up.hpp"
 #include "actors/rolling_bomb.hpp"
 #include "art/art_library.hpp"
+#include "art/tile_shapes.hpp"
 #include "platform/media.hpp"
 #include "platform/physics.hpp"
 #include "platform/random.hpp"
@@ -239,63 +240,26 @@ const LevelLook kDesertLook{
 
 const LevelLook& lookOf(RunLevel level) { return level == RunLevel::Forest ? kForestLook : kDesertLook; }
 
-float smoothstep(float a, float b, float x) {
-    const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
-
 // ---- terrain shapes, made once per level and template, then copied into every tile ---
 
-struct Pool {
-    float x, z;    // tile-local x, world z of the middle
-    float rx, rz;  // half sizes of the basin
-};
-
 struct TileShape {
-    std::vector<float> heights;  // 257 x 257 normalised, [row * 257 + column]
+    std::vector<float> heights;  // kSamples x kSamples normalised, [row * kSamples + column]
     std::vector<float> paint;    // kAlphaRows x kAlphaColumns x kLayerCount
     bool hasPool = false;
-    Pool pool{};
+    dr::art::Basin pool{};
 };
 
-// Hills either side of the road; the road corridor is level.
-float hillAt(const LevelLook& look, int templateIndex, float x, float z) {
-    const float side = std::fabs(z);
-    const float rise = smoothstep(kFlatHalfWidth, kHillRiseEnd, side);
-    if (rise <= 0) return 0;
-    auto profile = [&](float px, float seed) {
-        return 0.55f * dr::perlinNoise(px / 420.0f + seed, z / 260.0f + seed * 0.5f) +
-               0.30f * dr::perlinNoise(px / 150.0f + seed * 1.7f, z / 110.0f + 3.1f) +
-               0.15f * dr::perlinNoise(px / 55.0f + 7.3f, z / 45.0f + seed);
-    };
-    // The tile's own hills in the middle, one shared profile at both ends.
-    const float own = profile(x, 11.0f + 17.0f * float(templateIndex));
-    const float edge = profile(0, 5.0f);
-    const float w = smoothstep(0, kSeamBlend, x) * smoothstep(0, kSeamBlend, kTileLength - x);
-    const float n = edge + (own - edge) * w;
-    return std::clamp(rise * look.hillHeight * (0.25f + n), 0.0f, 1.0f);
-}
+constexpr dr::art::TileGrid kTileGrid{kSamples, kTileLength, kTerrainZ, kTerrainWidth};
+
+dr::art::HillLook hillsOf(const LevelLook& look) { return {kFlatHalfWidth, kHillRiseEnd, kSeamBlend, look.hillHeight}; }
 
 TileShape makeShape(RunLevel level, int templateIndex) {
-    const LevelLook& look = lookOf(level);
     TileShape s;
     // Every other template has a pool in a basin beside the road.
     s.hasPool = templateIndex % 2 == 1;
     s.pool = {kPoolFirstX + kPoolStepX * float(templateIndex), (templateIndex % 4 == 1 ? 1.0f : -1.0f) * kPoolZ,
               kPoolHalfLength, kPoolHalfWidth};
-    s.heights.assign(std::size_t(kSamples) * kSamples, 0.0f);
-    for (int r = 0; r < kSamples; ++r) {
-        const float z = kTerrainZ + kTerrainWidth * float(r) / float(kSamples - 1);
-        for (int c = 0; c < kSamples; ++c) {
-            const float x = kTileLength * float(c) / float(kSamples - 1);
-            float h = hillAt(look, templateIndex, x, z);
-            if (s.hasPool) {
-                const float dx = (x - s.pool.x) / s.pool.rx, dz = (z - s.pool.z) / s.pool.rz;
-                h *= smoothstep(1.0f, 1.5f, std::sqrt(dx * dx + dz * dz));
-            }
-            s.heights[std::size_t(r * kSamples + c)] = h;
-        }
-    }
+    s.heights = dr::art::tileHeights(kTileGrid, hillsOf(lookOf(level)), templateIndex, s.hasPool ? &s.pool : nullptr);
     s.paint.assign(std::size_t(kAlphaRows) * kAlphaColumns * kLayerCount, 0.0f);
     for (int r = 0; r < kAlphaRows; ++r) {
         for (int c = 0; c < kAlphaColumns; ++c) {
@@ -307,7 +271,7 @@ TileShape makeShape(RunLevel level, int templateIndex) {
             const int hr = std::min(kSamples - 1, r * (kSamples - 1) / kAlphaRows);
             const int hc = std::min(kSamples - 1, c * (kSamples - 1) / kAlphaColumns);
             const float h = s.heights[std::size_t(hr * kSamples + hc)];
-            const float stone = smoothstep(kStoneFrom * 0.8f, kStoneFrom * 1.2f, h);
+            const float stone = dr::smoothstep(kStoneFrom * 0.8f, kStoneFrom * 1.2f, h);
             cell[kStoneLayer] = stone;
             cell[kGroundLayer] = 1 - stone;
         }
@@ -328,14 +292,7 @@ const TileShape& shapeOf(RunLevel level, int templateIndex) {
 }
 
 float shapeHeight(const TileShape& s, float x, float z) {
-    const float u = std::clamp(x / kTileLength, 0.0f, 1.0f) * float(kSamples - 1);
-    const float v = std::clamp((z - kTerrainZ) / kTerrainWidth, 0.0f, 1.0f) * float(kSamples - 1);
-    const int c = std::min(int(u), kSamples - 2), r = std::min(int(v), kSamples - 2);
-    const float fu = u - float(c), fv = v - float(r);
-    auto at = [&](int rr, int cc) { return s.heights[std::size_t(rr * kSamples + cc)]; };
-    const float top = at(r, c) + (at(r, c + 1) - at(r, c)) * fu;
-    const float bottom = at(r + 1, c) + (at(r + 1, c + 1) - at(r + 1, c)) * fu;
-    return (top + (bottom - top) * fv) * kHeightScale;
+    return dr::art::sampleHeight(kTileGrid, s.heights, kHeightScale, x, z);
 }
 
 // A level's art that tiles share, looked up once when the templates are made.
@@ -463,7 +420,7 @@ void buildScenery(dr::GameObject& tile, RunLevel level, int templateIndex, const
 
     if (shape.hasPool) {
         // A flat surface in the basin; the banks around it hide its corners.
-        const Pool& pool = shape.pool;
+        const dr::art::Basin& pool = shape.pool;
         dr::GameObject& surface = childOf(root, "Pool", Vec3{pool.x, kPoolSurfaceY, pool.z} + toLocal);
         surface.transform.localRotation = dr::eulerDegrees(-90, 0, 0);  // the quad faces up
         const dr::Vec2 size{2 * pool.rx * kPoolQuadOversize, 2 * pool.rz * kPoolQuadOversize};

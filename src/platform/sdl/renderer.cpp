@@ -31,11 +31,6 @@ Renderer::Impl* liveRenderer = nullptr;
 
 Vec3 rgb(const Color& c) { return Vec3{c.r, c.g, c.b}; }
 
-float smoothstep(float a, float b, float x) {
-    float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
-
 Mat4 localMatrix(const Transform& t) {
     return glm::translate(Mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
            glm::scale(Mat4(1.0f), t.localScale);
