@@ -4,14 +4,12 @@
 // No ad network is reachable, so the service is local: it becomes ready a short while
 // after it is initialised, "show" plays an on-screen advertisement clip of a few seconds
 // with a close button, and reports the result to every registered listener.
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace dr {
 
 class Engine;
-struct IconMask;
 
 enum class ShowResult { Failed, Skipped, Finished };
 
@@ -44,8 +42,6 @@ public:
     double showProgress() const;  // 0..1 of the clip
     const std::string& showingPlacement() const { return placement; }
     void close();
-    // The symbol on the advertisement's close button (the game's; none: a plain cross).
-    std::shared_ptr<const IconMask> closeSymbol;
 
     // Advanced by the engine every frame, in real time.
     void update();

@@ -86,6 +86,33 @@ public:
     float cornerRadius = 12;
 };
 
+// Draws shapes for a Painting. Pixels, origin bottom-left; colours are straight alpha.
+class Painter {
+public:
+    virtual ~Painter() = default;
+    virtual void gradient(const ScreenRect& r, Color bottom, Color top) = 0;
+    // A flat rectangle, rounded by `radius` pixels (0: square corners).
+    virtual void rect(const ScreenRect& r, Color c, float radius = 0) = 0;
+    // A panel lit faintly from above, rounded by `radius` pixels; `clip` cuts it.
+    virtual void panel(const ScreenRect& r, Color c, float radius = 0, const ScreenRect* clip = nullptr) = 0;
+    // A disc whose edge fades over `soft` pixels.
+    virtual void disc(Vec2 centre, float radius, Color c, float soft = 1) = 0;
+    // A rectangle of half-size `half` turned by `angle` radians about `centre`.
+    virtual void turned(Vec2 centre, Vec2 half, float angle, Color c) = 0;
+    // The soft shadow a raised panel casts.
+    virtual void shadow(const ScreenRect& r, float radius, float strength) = 0;
+    virtual void label(const std::string& text, const ScreenRect& box, float pixelSize, bool bold, TextAlign align,
+                       Color c, bool outline) = 0;
+};
+
+// A picture made of shapes, drawn afresh every frame (over the object's Image, under its
+// Text). `paint` gets the object's box in pixels (the whole screen when the object covers
+// the safe area edge to edge).
+class Painting : public Component {
+public:
+    std::function<void(Painter&, const ScreenRect& box)> paint;
+};
+
 // A pressable button. Its press actions are bound by operation name, `Component.Operation`,
 // with at most one argument, so a script can press the same button by that name.
 class Button : public Component {

@@ -3,7 +3,6 @@
 // offers, the loading screen with its tips, and a camera behind it all.
 #include "scenes/build_list.hpp"
 
-#include "menus/ads_close_button.hpp"
 #include "menus/app_settings.hpp"
 #include "menus/level_scroller.hpp"
 #include "menus/main_menu_manager.hpp"
@@ -11,6 +10,7 @@
 #include "menus/rewarded_ads_script1.hpp"
 #include "menus/settings_manager.hpp"
 #include "platform/ads.hpp"
+#include "scenes/ad_film.hpp"
 #include "scenes/menu_ui.hpp"
 #include "art/ui_icons.hpp"
 #include "scenes/level_previews.hpp"
@@ -90,18 +90,6 @@ void buildAdOffers(dr::Engine& e, dr::GameObject& layer, dr::GameObject& rewardL
     auto [bonusPanel, bonusText] = rewardPanel("RewardPanelConfirm1", -100);
     bonus.rewardPanelConfirm = bonusPanel;
     bonus.rewardAmountext = bonusText;
-}
-
-// Over everything: the advertisement's close control for scripts (see AdsCloseButton).
-void buildAdClose(dr::Engine& e) {
-    dr::GameObject& layer = canvas(e, "AdsCloseCanvas", 100).gameObject();
-    auto& closer = layer.addComponent<AdsCloseButton>();
-    dr::Engine* engine = &e;
-    dr::Button& close = button(e, "AdsCloseButton", layer, {kTopRight, {-40, -40}, {120, 120}, kTopRight}, "X",
-                               "AdService.close", [engine] { engine->ads().close(); }, {}, kPanelLight, 60);
-    closer.closeButton = &close.gameObject();
-    close.gameObject().setActive(false);
-    e.ads().closeSymbol = dr::art::iconMask("close");
 }
 
 void buildMainButtons(dr::Engine& e, MainMenuManager& m, SettingsManager& s, dr::GameObject& rewardLayer) {
@@ -303,5 +291,5 @@ void buildMainMenuScene(dr::Engine& e) {
     buildRateUs(e, m);
     buildQuitConfirmation(e, m, *m.mainMenuButtonsCanvac.get());
     buildLoadingScreen(e, m);
-    buildAdClose(e);
+    ad_film::build(e);
 }

@@ -1,14 +1,18 @@
 // The two free-blood offers against the local ad service: their draws, when they show,
 // what a watched, skipped or failed video grants, and a count-up cut short by leaving.
+#include "app/ui_driver.hpp"
+#include "menus/ads_close_button.hpp"
 #include "menus/rewarded_ads_button_main_menu.hpp"
 #include "menus/rewarded_ads_script1.hpp"
 #include "menus/scene_fixture.hpp"
 #include "platform/ads.hpp"
+#include "platform/ui_layout.hpp"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <vector>
 
 using scenetest::SceneTest;
 
@@ -286,6 +290,64 @@ TEST_F(RewardedAdsTest, AScriptClosesAPlayingAdvertisementByItsNamedButton) {
     engine->seconds(1);
     EXPECT_EQ(player().totalCoinsValue, 0);  // skipped: nothing granted
     EXPECT_FALSE(dr::isOnScreen(close.gameObject()));
+}
+
+}  // namespace
+
+namespace {
+
+// What the ad service reported last.
+struct ResultRecorder : dr::AdListener {
+    std::vector<dr::ShowResult> results;
+    void OnUnityAdsDidFinish(const std::string&, dr::ShowResult r) override { results.push_back(r); }
+};
+
+// The advertisement is a screen layer of the menu: on screen over everything while it plays,
+// its close button pressed the way a player presses any button, gone when it ends.
+TEST_F(RewardedAdsTest, TheAdvertisementsLayerIsOnScreenExactlyWhileItPlays) {
+    struct Case {
+        const char* name;
+        bool closeEarly;
+        dr::ShowResult result;
+    };
+    for (Case c : {Case{"closed", true, dr::ShowResult::Skipped}, Case{"watched", false, dr::ShowResult::Finished}}) {
+        SCOPED_TRACE(c.name);
+        writeSave([](PlayerData& p) { p.loginTimes = 7; });
+        load("MainMenu");
+        engine->seconds(1.1);
+        dr::GameObject* filmLayer = only<AdsCloseButton>().closeButton.get();
+        ASSERT_NE(filmLayer, nullptr);
+        ASSERT_EQ(filmLayer->name, "AdFilm");
+        dr::GameObject& film = *filmLayer;
+        EXPECT_FALSE(dr::isOnScreen(film));
+        ASSERT_NE(dr::app::findOnScreenButton(*engine, "RewardedAdsScript1.OnClickShowAds", "rewardedVideo"), nullptr);
+        ResultRecorder recorder;
+        ads().addListener(&recorder);
+
+        dr::app::findOnScreenButton(*engine, "RewardedAdsScript1.OnClickShowAds", "rewardedVideo")->press();
+        engine->frames(1);
+        ASSERT_TRUE(ads().isShowing());
+        EXPECT_TRUE(dr::isOnScreen(film));
+        // It covers the menu: the offer's own button cannot be pressed through it.
+        EXPECT_EQ(dr::app::findOnScreenButton(*engine, "RewardedAdsScript1.OnClickShowAds", "rewardedVideo"), nullptr);
+        dr::Button* close = dr::app::findOnScreenButton(*engine, "AdService.close");
+        ASSERT_NE(close, nullptr);
+        // A touch on the close button's place meets it.
+        const std::vector<dr::UiNode> nodes = dr::collectUi(*engine);
+        const dr::ScreenRect corner = dr::adCloseRect(engine->input.screenWidth(), engine->input.screenHeight());
+        EXPECT_EQ(dr::hitButton(nodes, corner.center()), close);
+
+        engine->seconds(1);
+        EXPECT_TRUE(dr::isOnScreen(film)) << "still playing a second in";
+        if (c.closeEarly) close->press();
+        else engine->seconds(dr::AdService::kClipLength);
+        engine->frames(1);
+        EXPECT_FALSE(ads().isShowing());
+        EXPECT_EQ(recorder.results, std::vector<dr::ShowResult>{c.result});
+        EXPECT_FALSE(dr::isOnScreen(film));
+        EXPECT_EQ(dr::app::findOnScreenButton(*engine, "AdService.close"), nullptr);
+        ads().removeListener(&recorder);
+    }
 }
 
 }  // namespace

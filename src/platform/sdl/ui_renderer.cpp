@@ -1,6 +1,5 @@
 #include "platform/sdl/ui_renderer.hpp"
 
-#include "platform/ads.hpp"
 #include "platform/engine.hpp"
 #include "platform/media.hpp"
 #include "platform/render.hpp"
@@ -437,6 +436,35 @@ struct UiRenderer::Impl {
         panel(ring, shade({1, 0.82f, 0.3f, 1}, n), radius + w);
     }
 
+    // A Painting's shapes, shaded by its object's looks like the rest of the overlay.
+    struct ShapePainter final : Painter {
+        Impl& m;
+        const UiNode& n;
+        ShapePainter(Impl& m, const UiNode& n) : m(m), n(n) {}
+        void gradient(const ScreenRect& r, Color bottom, Color top) override {
+            m.gradient(r, shade(bottom, n), shade(top, n));
+        }
+        void rect(const ScreenRect& r, Color c, float radius) override {
+            QuadSpec q;
+            if (radius > 0) q.radius = radius;
+            m.rect(r, shade(c, n), q);
+        }
+        void panel(const ScreenRect& r, Color c, float radius, const ScreenRect* clip) override {
+            m.panel(r, shade(c, n), radius, clip ? *clip : kNoClip);
+        }
+        void disc(Vec2 centre, float radius, Color c, float soft) override { m.disc(centre, radius, shade(c, n), soft); }
+        void turned(Vec2 centre, Vec2 half, float angle, Color c) override {
+            m.turned(centre, half, angle, shade(c, n));
+        }
+        void shadow(const ScreenRect& r, float radius, float strength) override {
+            m.shadow(r, radius, strength * n.alpha);
+        }
+        void label(const std::string& text, const ScreenRect& box, float px, bool bold, TextAlign align, Color c,
+                   bool outline) override {
+            m.label(text, box, px, bold, align, shade(c, n), outline);
+        }
+    };
+
     void drawNode(const UiNode& n) {
         GameObject& o = *n.object;
         if (const Button* b = o.getComponent<Button>()) drawFocusRing(n, *b);
@@ -450,6 +478,10 @@ struct UiRenderer::Impl {
             }
         }
         if (video && video->enabled) drawPreview(n, *video);
+        if (const Painting* p = o.getComponent<Painting>(); p && p->enabled && p->paint) {
+            ShapePainter painter{*this, n};
+            p->paint(painter, n.fullBleed ? ScreenRect{{0, 0}, {float(screenW), float(screenH)}} : n.box);
+        }
 
         Text* t = o.getComponent<Text>();
         if (t && t->enabled) {
@@ -460,107 +492,6 @@ struct UiRenderer::Impl {
             // A countdown with no label of its own gets a big one.
             const Color c = shade({1, 1, 1, 1}, n);
             label(n.textOverride, n.box, (n.box.max.y - n.box.min.y) * 0.7f, true, TextAlign::Center, c, true);
-        }
-    }
-
-    // ---- the advertisement ----
-
-    void drawAdvertisement(Engine& e) {
-        AdService& ads = e.ads();
-        const float w = float(screenW), h = float(screenH);
-        const float s = std::min(w / kReferenceWidth, h / kReferenceHeight);
-        const float p = float(std::clamp(ads.showProgress(), 0.0, 1.0));
-        const float t = p * float(AdService::kClipLength);
-        const ScreenRect screen{{0, 0}, {w, h}};
-
-        gradient(screen, {0.08f, 0.02f, 0.05f, 1}, {0.25f, 0.06f, 0.14f, 1});
-        disc({w * 0.5f, h * 0.72f}, 420 * s, {1.0f, 0.45f, 0.15f, 0.18f}, 260 * s);
-
-        // The road, its lane marks streaming past.
-        const float roadBottom = h * 0.1f, roadTop = h * 0.4f;
-        gradient({{0, roadBottom}, {w, roadTop}}, {0.1f, 0.1f, 0.12f, 1}, {0.2f, 0.19f, 0.22f, 1});
-        rect({{0, roadTop}, {w, roadTop + 8 * s}}, {0.45f, 0.4f, 0.35f, 1});
-        const float dash = 140 * s, gap = 110 * s, scroll = std::fmod(t * 900 * s, dash + gap);
-        for (float lane : {0.37f, 0.63f}) {
-            const float y = roadBottom + (roadTop - roadBottom) * lane;
-            for (float x = -scroll; x < w; x += dash + gap)
-                rect({{x, y - 5 * s}, {x + dash, y + 5 * s}}, {0.85f, 0.8f, 0.6f, 0.8f});
-        }
-
-        // Zombies shamble in from the right.
-        for (int i = 0; i < 3; ++i) {
-            const float x = w * 0.62f + float(i) * 230 * s - std::fmod(t * 90 * s, 230 * s);
-            const float bob = std::abs(std::sin(t * 5 + float(i) * 1.7f)) * 14 * s;
-            const float y = roadTop - 20 * s + bob;
-            const Color skin{0.45f, 0.68f, 0.38f, 1}, cloth{0.32f, 0.28f, 0.42f, 1};
-            turned({x - 48 * s, y + 150 * s}, {46 * s, 10 * s}, 0.15f + 0.1f * std::sin(t * 6 + float(i)), skin);
-            turned({x - 44 * s, y + 120 * s}, {42 * s, 10 * s}, -0.05f + 0.1f * std::sin(t * 5 + float(i)), skin);
-            QuadSpec round;
-            round.radius = 18 * s;
-            rect({{x - 34 * s, y}, {x + 34 * s, y + 170 * s}}, cloth, round);
-            disc({x, y + 205 * s}, 36 * s, skin);
-            disc({x - 14 * s, y + 212 * s}, 6 * s, {0.9f, 0.1f, 0.1f, 1});
-            disc({x + 10 * s, y + 212 * s}, 6 * s, {0.9f, 0.1f, 0.1f, 1});
-        }
-
-        // The drum rolls, blades spinning, booster flaring behind it.
-        const float r = 150 * s;
-        const Vec2 drum{w * 0.3f + std::sin(t * 1.3f) * 40 * s, roadTop + r - 10 * s};
-        for (int k = 0; k < 5; ++k) {
-            const float f = std::fmod(t * 7 + float(k) * 0.37f, 1.0f);
-            disc(drum - Vec2{r * 0.9f + f * 220 * s, -r * 0.1f}, (50 - 30 * f) * s,
-                 {1.0f, 0.55f + 0.3f * (1 - f), 0.1f, 0.7f * (1 - f)}, 20 * s);
-        }
-        const float spin = -t * 7;
-        for (int k = 0; k < 10; ++k) {
-            const float a = spin + float(k) * 2 * kPi / 10;
-            turned(drum + Vec2{std::cos(a), std::sin(a)} * (r * 1.02f), {34 * s, 12 * s}, a, {0.82f, 0.84f, 0.88f, 1});
-        }
-        disc(drum, r, {0.22f, 0.22f, 0.26f, 1});
-        disc(drum, r * 0.8f, {0.42f, 0.4f, 0.38f, 1});
-        for (int k = 0; k < 4; ++k) {
-            const float a = spin + float(k) * kPi / 4;
-            turned(drum, {r * 0.78f, 7 * s}, a, {0.3f, 0.29f, 0.28f, 1});
-        }
-        disc(drum, r * 0.22f, {0.75f, 0.2f, 0.15f, 1});
-
-        // The pitch.
-        const float pulse = 1 + 0.03f * std::sin(t * 5);
-        const Vec2 titleC{w * 0.5f, h * 0.8f};
-        label("DRUMROLL", {titleC - Vec2{w * 0.5f, 90 * s}, titleC + Vec2{w * 0.5f, 90 * s}}, 170 * s * pulse, true,
-              TextAlign::Center, {1.0f, 0.82f, 0.25f, 1}, true);
-        label("Roll. Crush. Survive.", {{0, h * 0.62f}, {w, h * 0.68f}}, 56 * s, false, TextAlign::Center,
-              {1, 1, 1, 0.9f}, true);
-        const ScreenRect cta{{w - 520 * s, roadBottom + 40 * s}, {w - 100 * s, roadBottom + 150 * s}};
-        const float glow = 0.85f + 0.15f * std::sin(t * 6);
-        shadow(cta, 55 * s, 1);
-        panel(cta, {0.95f * glow, 0.3f * glow, 0.15f * glow, 1}, 55 * s);
-        label("PLAY FREE", cta, 56 * s, true, TextAlign::Center, {1, 1, 1, 1}, true);
-
-        label("Advertisement", {{36 * s, h - 90 * s}, {w * 0.5f, h - 36 * s}}, 38 * s, false, TextAlign::Left,
-              {1, 1, 1, 0.6f}, false);
-        const int left = int(std::ceil((1 - p) * float(AdService::kClipLength) - 0.001f));
-        label("Reward in " + std::to_string(std::max(left, 0)) + " s", {{36 * s, h - 140 * s}, {w * 0.5f, h - 92 * s}},
-              34 * s, false, TextAlign::Left, {1, 1, 1, 0.45f}, false);
-
-        const ScreenRect bar{{60 * s, 34 * s}, {w - 60 * s, 50 * s}};
-        panel(bar, {1, 1, 1, 0.18f}, 8 * s);
-        ScreenRect clip = kNoClip;
-        clip.max.x = bar.min.x + (bar.max.x - bar.min.x) * p;
-        panel(bar, {1.0f, 0.78f, 0.2f, 1}, 8 * s, clip);
-
-        const ScreenRect close = adCloseRect(screenW, screenH);
-        disc(close.center(), (close.max.x - close.min.x) * 0.5f, {0, 0, 0, 0.55f});
-        const Vec2 inset = (close.max - close.min) * 0.3f;
-        if (ads.closeSymbol) {
-            QuadSpec q;
-            q.texture = icon(ads.closeSymbol);
-            q.mode = 1;
-            rect({close.min + inset, close.max - inset}, {1, 1, 1, 0.95f}, q);
-        } else {
-            // No symbol given: a plain cross.
-            const Vec2 half{(close.max.x - close.min.x) * 0.28f, (close.max.x - close.min.x) * 0.045f};
-            for (float a : {0.785398f, -0.785398f}) turned(close.center(), half, a, {1, 1, 1, 0.95f});
         }
     }
 
@@ -626,7 +557,6 @@ void UiRenderer::draw(Engine& e, int drawableW, int drawableH) {
 
     const std::vector<UiNode> nodes = collectUi(e, uiFrame(drawableW, drawableH));
     for (const UiNode& n : nodes) m.drawNode(n);
-    if (e.ads().isShowing()) m.drawAdvertisement(e);
     if (e.time.frameCount() % 120 == 0) m.purgeSprites();
 
     const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), blend = glIsEnabled(GL_BLEND), cull = glIsEnabled(GL_CULL_FACE);
