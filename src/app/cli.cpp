@@ -102,7 +102,7 @@ constexpr unsigned kGame = kWindowJob | kHeadlessJob | kSimulateJob | kMonkeyJob
 
 // Every option of every job. Add a row here and the parser, --help and the manual page
 // know it.
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
     {"--help", "-h", nullptr, "show this text and exit", kEveryJob,
      [](Options& o, const std::string&, std::string&) { return o.help = true; }},
     {"--help-man", nullptr, nullptr, "print this text as a manual page (troff) and exit", kEveryJob,
@@ -232,26 +232,26 @@ std::string jobList(unsigned jobs) {
     return out;
 }
 
-const OptionSpec* findOption(const std::string& arg) {
-    for (auto& spec : kOptions)
-        if (arg == spec.name || (spec.alias && arg == spec.alias)) return &spec;
+const OptionRow* findOption(const std::string& arg) {
+    for (auto& row : kOptions)
+        if (arg == row.name || (row.alias && arg == row.alias)) return &row;
     return nullptr;
 }
 
 // --help, --help-man and --version answer at once, whatever else is given.
-bool isInfo(const OptionSpec& spec) {
-    const std::string_view n = spec.name;
+bool isInfo(const OptionRow& row) {
+    const std::string_view n = row.name;
     return n == "--help" || n == "--help-man" || n == "--version";
 }
 
-bool findGiven(const std::vector<const OptionSpec*>& given, std::string_view name) {
-    for (const OptionSpec* g : given)
+bool findGiven(const std::vector<const OptionRow*>& given, std::string_view name) {
+    for (const OptionRow* g : given)
         if (g->name == name) return true;
     return false;
 }
 
-std::string optionWithValue(const OptionSpec& spec) {
-    return std::string(spec.name) + (spec.value ? std::string(" ") + spec.value : "");
+std::string optionWithValue(const OptionRow& row) {
+    return std::string(row.name) + (row.value ? std::string(" ") + row.value : "");
 }
 
 // "drumroll simulate [--runs N] ...": every option the job takes, wrapped at `width`
@@ -262,9 +262,9 @@ std::string usageLine(unsigned job, std::size_t margin, std::size_t width) {
     if (!chooser.empty()) out += " " + std::string(chooser);
     const std::size_t indent = margin + out.size() + 1;
     std::size_t column = margin + out.size();
-    for (auto& spec : kOptions) {
-        if (!(spec.jobs & job) || isInfo(spec) || spec.name == chooser) continue;
-        std::string item = "[" + optionWithValue(spec) + "]";
+    for (auto& row : kOptions) {
+        if (!(row.jobs & job) || isInfo(row) || row.name == chooser) continue;
+        std::string item = "[" + optionWithValue(row) + "]";
         if (column + 1 + item.size() > width) {
             out += "\n" + std::string(indent, ' ');
             column = indent;
@@ -306,20 +306,20 @@ std::string wrapped(std::string_view text, std::size_t indent, std::size_t width
 
 }  // namespace
 
-std::span<const OptionSpec> optionTable() { return kOptions; }
+std::span<const OptionRow> optionTable() { return kOptions; }
 std::span<const CommandSpec> commandTable() { return kCommands; }
 
 // Where an option works, when not in every job that plays and not listed under its one
 // command: " [only with --headless or simulate]".
-std::string whereItWorks(const OptionSpec& spec) {
+std::string whereItWorks(const OptionRow& row) {
     std::string out;
     bool choosesItsJob = false;
-    for (auto& j : kJobNames) choosesItsJob = choosesItsJob || spec.name == std::string_view(j.chosenBy);
+    for (auto& j : kJobNames) choosesItsJob = choosesItsJob || row.name == std::string_view(j.chosenBy);
     bool ofOneCommand = false;
-    for (auto& c : kCommands) ofOneCommand = ofOneCommand || spec.jobs == c.job;
-    if (!choosesItsJob && !ofOneCommand && spec.jobs != kEveryJob && (spec.jobs & kWindowJob) == 0)
-        out += " [only with " + jobList(spec.jobs) + "]";
-    if (spec.needs) out += " [only with " + std::string(spec.needs) + "]";
+    for (auto& c : kCommands) ofOneCommand = ofOneCommand || row.jobs == c.job;
+    if (!choosesItsJob && !ofOneCommand && row.jobs != kEveryJob && (row.jobs & kWindowJob) == 0)
+        out += " [only with " + jobList(row.jobs) + "]";
+    if (row.needs) out += " [only with " + std::string(row.needs) + "]";
     return out;
 }
 
@@ -335,9 +335,9 @@ std::string helpText() {
     out += "       drumroll --help | --help-man | --version\n\n";
     out += std::string(kAbout) + "\n";
     // The name in the left column, its help wrapped in the right one (below a long name).
-    auto entry = [&](const OptionSpec& spec) {
-        std::string left = "  " + (spec.alias ? std::string(spec.alias) + ", " : std::string()) + optionWithValue(spec);
-        std::string lines = wrapped(spec.help + whereItWorks(spec), kColumn, kWidth);
+    auto entry = [&](const OptionRow& row) {
+        std::string left = "  " + (row.alias ? std::string(row.alias) + ", " : std::string()) + optionWithValue(row);
+        std::string lines = wrapped(row.help + whereItWorks(row), kColumn, kWidth);
         if (left.size() + 1 > kColumn) {
             out += left + "\n" + lines;
         } else {
@@ -346,18 +346,18 @@ std::string helpText() {
         }
     };
     // Options of one command only are listed under it.
-    auto ofOneCommand = [](const OptionSpec& spec) {
+    auto ofOneCommand = [](const OptionRow& row) {
         for (auto& c : kCommands)
-            if (spec.jobs == c.job) return true;
+            if (row.jobs == c.job) return true;
         return false;
     };
     out += "\nOptions:\n";
-    for (auto& spec : kOptions)
-        if (!ofOneCommand(spec)) entry(spec);
+    for (auto& row : kOptions)
+        if (!ofOneCommand(row)) entry(row);
     for (auto& c : kCommands) {
         out += "\n" + std::string(c.name) + ":\n" + wrapped(c.help, 2, kWidth);
-        for (auto& spec : kOptions)
-            if (spec.jobs == c.job) entry(spec);
+        for (auto& row : kOptions)
+            if (row.jobs == c.job) entry(row);
     }
     out += "\n" + wrapped(std::string("Controls: ") + kControls, 0, kWidth);
     return out;
@@ -424,44 +424,44 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::o
     o.simulate = job == kSimulateJob;
     o.monkey = job == kMonkeyJob;
     // 2. Every option once, each value checked.
-    std::vector<const OptionSpec*> given;
+    std::vector<const OptionRow*> given;
     bool info = false;
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const OptionSpec* spec = findOption(a);
-        if (!spec) {
+        const OptionRow* row = findOption(a);
+        if (!row) {
             for (auto& c : kCommands)
                 if (a == c.name) return fail("'" + a + "' goes first: drumroll " + a + " [options]");
             return fail("unknown option '" + printable(a) + "' (drumroll --help lists them)");
         }
-        for (const OptionSpec* g : given)
-            if (g == spec) return fail(std::string(spec->name) + " is given more than once");
-        given.push_back(spec);
-        info = info || isInfo(*spec);
+        for (const OptionRow* g : given)
+            if (g == row) return fail(std::string(row->name) + " is given more than once");
+        given.push_back(row);
+        info = info || isInfo(*row);
         std::string value, need;
-        if (spec->value) {
+        if (row->value) {
             Options scratch;
-            spec->apply(scratch, "", need);  // an empty value is refused by every option: `need` is filled
-            if (need.empty()) need = std::string("a value (") + spec->value + ")";
-            if (i + 1 >= args.size()) return fail(std::string(spec->name) + " needs " + need);
+            row->apply(scratch, "", need);  // an empty value is refused by every option: `need` is filled
+            if (need.empty()) need = std::string("a value (") + row->value + ")";
+            if (i + 1 >= args.size()) return fail(std::string(row->name) + " needs " + need);
             value = args[++i];
             if (!value.empty() && value[0] == '-')
-                return fail(std::string(spec->name) + " needs " + need + ", got '" + printable(value) +
+                return fail(std::string(row->name) + " needs " + need + ", got '" + printable(value) +
                             "', which looks like an option");
         }
-        if (!spec->apply(o, value, need))
-            return fail(std::string(spec->name) + " needs " + need + ", got '" + printable(value) + "'");
+        if (!row->apply(o, value, need))
+            return fail(std::string(row->name) + " needs " + need + ", got '" + printable(value) + "'");
         // An option of many values takes every word up to the next option.
-        while (spec->many && i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-')
-            if (!spec->apply(o, args[++i], need))
-                return fail(std::string(spec->name) + " needs " + need + ", got '" + printable(args[i]) + "'");
+        while (row->many && i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-')
+            if (!row->apply(o, args[++i], need))
+                return fail(std::string(row->name) + " needs " + need + ", got '" + printable(args[i]) + "'");
     }
     if (info) return o;
     // 3. The job: a command word, else --print-save, else --headless, else a window.
-    const OptionSpec* chooser = nullptr;
+    const OptionRow* chooser = nullptr;
     if (job == 0) {
         for (unsigned j : {kPrintSaveJob, kHeadlessJob})
-            for (const OptionSpec* g : given)
+            for (const OptionRow* g : given)
                 if (!chooser && g->jobs == j) {
                     chooser = g;
                     job = j;
@@ -470,7 +470,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::o
     }
     // 4. Every option given must have an effect in that job.
     const std::string chosenBy = chooser ? chooser->name : chooserOf(job);
-    for (const OptionSpec* g : given) {
+    for (const OptionRow* g : given) {
         if (!(g->jobs & job)) {
             if (job == kWindowJob) return fail(std::string(g->name) + " works only with " + jobList(g->jobs));
             return fail(chosenBy + " and " + g->name + " cannot be used together");

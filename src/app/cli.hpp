@@ -60,7 +60,7 @@ enum Job : unsigned {
 
 // One row of the command line: the parser and `--help` (and through it the manual page)
 // all read this table.
-struct OptionSpec {
+struct OptionRow {
     const char* name;     // "--seed"
     const char* alias;    // another spelling ("-h"), or nullptr
     const char* value;    // the value's placeholder ("N"); nullptr for a switch
@@ -80,7 +80,7 @@ struct CommandSpec {
     unsigned job;
 };
 
-std::span<const OptionSpec> optionTable();
+std::span<const OptionRow> optionTable();
 std::span<const CommandSpec> commandTable();
 
 // Parses argv; on a bad option writes one line naming it to `err` and returns nothing.

@@ -167,9 +167,9 @@ TEST(CommandLine, HelpAndManualPageShowEveryOptionAndCommandTheParserTakes) {
         for (char c : s) out += c == '-' ? std::string("\\-") : std::string(1, c);
         return out;
     };
-    for (const OptionSpec& spec : optionTable()) {
-        EXPECT_NE(help.find(spec.name), std::string::npos) << spec.name;
-        EXPECT_NE(man.find(roffName(spec.name)), std::string::npos) << spec.name;
+    for (const OptionRow& row : optionTable()) {
+        EXPECT_NE(help.find(row.name), std::string::npos) << row.name;
+        EXPECT_NE(man.find(roffName(row.name)), std::string::npos) << row.name;
         // Every listed option is one the parser knows, with a value where the table says so.
         // It is tried in the first job it works in.
         const std::pair<unsigned, const char*> jobs[] = {{kWindowJob, ""},         {kHeadlessJob, "--headless"},
@@ -177,17 +177,17 @@ TEST(CommandLine, HelpAndManualPageShowEveryOptionAndCommandTheParserTakes) {
                                                          {kMonkeyJob, "monkey"}};
         std::vector<std::string> args;
         for (auto [job, chooser] : jobs)
-            if (spec.jobs & job) {
-                if (*chooser && spec.name != std::string(chooser)) args.push_back(chooser);
+            if (row.jobs & job) {
+                if (*chooser && row.name != std::string(chooser)) args.push_back(chooser);
                 break;
             }
-        args.push_back(spec.name);
+        args.push_back(row.name);
         std::string err;
-        if (spec.value) {
-            EXPECT_FALSE(parse(args, err)) << spec.name;
-            EXPECT_NE(err.find(std::string(spec.name) + " needs"), std::string::npos) << err;
-        } else if (spec.needs == nullptr) {
-            EXPECT_TRUE(parse(args, err)) << spec.name << ": " << err;
+        if (row.value) {
+            EXPECT_FALSE(parse(args, err)) << row.name;
+            EXPECT_NE(err.find(std::string(row.name) + " needs"), std::string::npos) << err;
+        } else if (row.needs == nullptr) {
+            EXPECT_TRUE(parse(args, err)) << row.name << ": " << err;
         }
     }
     for (const CommandSpec& c : commandTable()) {
