@@ -11,10 +11,18 @@ float canvasScale(const Engine& e) {
     return std::min(float(e.input.screenWidth()) / kReferenceWidth, float(e.input.screenHeight()) / kReferenceHeight);
 }
 
+RectFrame placeRect(const RectTransform& r, const RectFrame& parent) {
+    Vec2 local = Vec2(r.transform().localScale);
+    Vec2 scale = parent.scale * local;
+    Vec2 size = r.fillParent ? (parent.max - parent.min) * local : r.size * scale;
+    Vec2 anchorPoint = parent.min + r.anchor * (parent.max - parent.min);
+    Vec2 pivotPoint = anchorPoint + r.position * parent.scale;
+    Vec2 mn = pivotPoint - r.pivot * size;
+    return {mn, mn + size, scale};
+}
+
 namespace {
-struct Frame {
-    Vec2 min, max, scale;
-};
+using Frame = RectFrame;
 
 Frame frameOf(const RectTransform& r) {
     Frame parent;
@@ -28,13 +36,7 @@ Frame frameOf(const RectTransform& r) {
         parent = {Vec2{0}, Vec2{float(r.engine().input.screenWidth()) / s, float(r.engine().input.screenHeight()) / s},
                   Vec2{1}};
     }
-    Vec2 local = Vec2(r.transform().localScale);
-    Vec2 scale = parent.scale * local;
-    Vec2 size = r.fillParent ? (parent.max - parent.min) * local : r.size * scale;
-    Vec2 anchorPoint = parent.min + r.anchor * (parent.max - parent.min);
-    Vec2 pivotPoint = anchorPoint + r.position * parent.scale;
-    Vec2 mn = pivotPoint - r.pivot * size;
-    return {mn, mn + size, scale};
+    return placeRect(r, parent);
 }
 }  // namespace
 

@@ -55,6 +55,14 @@ public:
 // Canvas units to pixels for the engine's current screen.
 float canvasScale(const Engine& e);
 
+// A laid-out rectangle in canvas units and the scale its children inherit.
+struct RectFrame {
+    Vec2 min{0}, max{0}, scale{1};
+};
+// Where a RectTransform lands inside its parent's frame: anchor, position, pivot and size
+// (or the whole parent when it fills it), scaled as the parent's scale says.
+RectFrame placeRect(const RectTransform& r, const RectFrame& parent);
+
 enum class TextAlign { Left, Center, Right };
 
 class Text : public Component {

@@ -9,19 +9,10 @@ namespace dr {
 
 namespace {
 
-// A rectangle in canvas units and the scale its children inherit, as RectTransform lays out.
-struct Frame {
-    Vec2 min{0}, max{0}, scale{1};
-};
+using Frame = RectFrame;
 
 Frame layout(const RectTransform& r, const Frame& parent) {
-    Vec2 local = Vec2(r.transform().localScale);
-    Vec2 scale = parent.scale * local;
-    Vec2 size = r.fillParent ? (parent.max - parent.min) * local : r.size * scale;
-    Vec2 anchorPoint = parent.min + r.anchor * (parent.max - parent.min);
-    Vec2 pivotPoint = anchorPoint + r.position * parent.scale;
-    Vec2 mn = pivotPoint - r.pivot * size;
-    return {mn, mn + size, scale};
+    return placeRect(r, parent);
 }
 
 ScreenRect normalized(const ScreenRect& r) { return {glm::min(r.min, r.max), glm::max(r.min, r.max)}; }
