@@ -1,6 +1,8 @@
 // Contact events: trigger and solid sequences, order, and what removal and switching off do.
 #include "physics/physics_fixture.hpp"
 
+#include <optional>
+
 using namespace drtest;
 
 namespace {
@@ -262,4 +264,70 @@ TEST(Contacts, AColliderRemovedBetweenStepAndDispatchIsNotReported) {
     e.physics().dispatchContacts();
     EXPECT_EQ(log.phases(), (Phases{"trigger-enter Ball", "trigger-stay Ball"}));
     EXPECT_EQ(log.count("trigger-stay Ball"), 1);
+}
+
+// Pairs of sleeping bodies and untouched static colliders are not looked at again each
+// step; whatever ends or wakes such a pair must still be heard, once.
+TEST(Contacts, PairsAtRestEndOrWakeOnceWhateverDisturbsThem) {
+    enum class Way { Destroy, DisableCollider, Deactivate, FloorMoved, FloorDisabled, Pushed, Teleported };
+    struct Case {
+        Way way;
+        Phases floorAfter;  // what the floor hears of the ball after the disturbance
+        // What the trigger around the ball hears of it (not asked where the ball's floor
+        // goes away: whether it wakes then is Bullet's business, not the contacts').
+        std::optional<Phases> zoneAfter;
+    };
+    const Case cases[] = {
+        {Way::Destroy, {"exit Ball"}, Phases{"trigger-exit Ball"}},
+        {Way::DisableCollider, {"exit Ball"}, Phases{"trigger-exit Ball"}},
+        {Way::Deactivate, {"exit Ball"}, Phases{"trigger-exit Ball"}},
+        {Way::FloorMoved, {"exit Ball"}, std::nullopt},
+        {Way::FloorDisabled, {"exit Ball"}, std::nullopt},
+        {Way::Pushed, {"stay Ball"}, Phases{"trigger-stay Ball"}},
+        {Way::Teleported, {"stay Ball"}, Phases{"trigger-exit Ball"}},
+    };
+    for (const Case& c : cases) {
+        dr::Engine e;
+        auto& floor = staticBox(e, "Floor", {0, -0.5f, 0}, {40, 1, 40});
+        auto& floorLog = floor.addComponent<ContactLog>();
+        auto& zone = staticBox(e, "Zone", {0, 0.5f, 0}, {3, 3, 3}, true);
+        auto& zoneLog = zone.addComponent<ContactLog>();
+        auto& b = ball(e, "Ball", {0, 0.5f, 0});
+        steps(e, 300);  // long enough for the ball to fall asleep on the floor
+        ASSERT_EQ(floorLog.phases("Ball"), (Phases{"enter Ball", "stay Ball"})) << int(c.way);
+        ASSERT_EQ(zoneLog.phases("Ball"), (Phases{"trigger-enter Ball", "trigger-stay Ball"})) << int(c.way);
+        const std::size_t floorQuiet = floorLog.lines.size(), zoneQuiet = zoneLog.lines.size();
+        steps(e, 30);
+        ASSERT_EQ(floorLog.lines.size(), floorQuiet) << int(c.way) << ": asleep, the pair sends nothing";
+        ASSERT_EQ(zoneLog.lines.size(), zoneQuiet) << int(c.way);
+
+        switch (c.way) {
+        case Way::Destroy: e.destroy(b); break;
+        case Way::DisableCollider: b.getComponent<dr::Collider>()->enabled = false; break;
+        case Way::Deactivate: b.setActive(false); break;
+        case Way::FloorMoved: floor.transform.setPosition({0, -0.5f, 100}); break;
+        case Way::FloorDisabled: floor.getComponent<dr::Collider>()->enabled = false; break;
+        case Way::Pushed: b.getComponent<dr::Rigidbody>()->setVelocity({0.5f, 0, 0}); break;
+        case Way::Teleported: b.transform.setPosition({10, 0.5f, 0}); break;
+        }
+        steps(e, 5);
+        const std::vector<std::string> floorNew(floorLog.lines.begin() + std::ptrdiff_t(floorQuiet), floorLog.lines.end());
+        const std::vector<std::string> zoneNew(zoneLog.lines.begin() + std::ptrdiff_t(zoneQuiet), zoneLog.lines.end());
+        auto folded = [](const std::vector<std::string>& lines) {
+            Phases out;
+            for (auto& l : lines)
+                if (l.ends_with(" Ball") && (out.empty() || out.back() != l)) out.push_back(l);
+            return out;
+        };
+        EXPECT_EQ(folded(floorNew), c.floorAfter) << int(c.way);
+        if (c.zoneAfter) {
+            EXPECT_EQ(folded(zoneNew), *c.zoneAfter) << int(c.way);
+        }
+        if (c.way == Way::Teleported) {
+            // The sleeping body was moved where code put it: a ray finds it there.
+            dr::RaycastHit hit;
+            ASSERT_TRUE(e.physics().raycast({10, 5, 0}, {0, -1, 0}, 10, hit));
+            EXPECT_EQ(&hit.collider->gameObject(), &b);
+        }
+    }
 }

@@ -95,6 +95,7 @@ void BulletWorld::removeCollider(Collider& c) {
     dropPairsOf(*s);
     if (s->object && s->inWorld) world->removeCollisionObject(s->object.get());
     s->inWorld = false;
+    s->changedStep = stepCount;
     if (s->childIndex >= 0) {
         // The body's compound points at this shape: take the body out until it is rebuilt.
         takeOut(e);
@@ -140,9 +141,11 @@ void BulletWorld::terrainChanged(Terrain& t) {
 void BulletWorld::takeOut(BodyEntry& e) {
     if (e.body && e.bodyInWorld) world->removeRigidBody(e.body.get());
     e.bodyInWorld = false;
+    e.changedStep = stepCount;
     for (auto& s : e.slots) {
         if (s->object && s->inWorld) world->removeCollisionObject(s->object.get());
         s->inWorld = false;
+        s->changedStep = stepCount;
     }
 }
 
@@ -161,6 +164,7 @@ void BulletWorld::putIn(BodyEntry& e) {
         else
             world->addRigidBody(e.body.get(), kDynamicGroup, e.placeholder ? 0 : kAllGroups);
         e.bodyInWorld = true;
+        e.changedStep = stepCount;
     }
     for (auto& s : e.slots) {
         if (!s->object || s->inWorld || !s->wantEnabled) continue;
@@ -169,6 +173,7 @@ void BulletWorld::putIn(BodyEntry& e) {
         else
             world->addCollisionObject(s->object.get(), kStaticGroup, kAllGroups ^ kStaticGroup);
         s->inWorld = true;
+        s->changedStep = stepCount;
         // One step awake, so it meets resting bodies and static colliders at once.
         s->object->setActivationState(ISLAND_SLEEPING);
         wakeSlot(*s);
@@ -225,6 +230,7 @@ void BulletWorld::checkTerrain(ColliderSlot& s) {
     if (s.object && s.inWorld) {
         world->removeCollisionObject(s.object.get());
         s.inWorld = false;
+        s.changedStep = stepCount;
     }
     rebuild(*s.entry);
 }
@@ -233,6 +239,7 @@ void BulletWorld::checkTerrain(ColliderSlot& s) {
 void BulletWorld::wakeAround(ColliderSlot& s) {
     if (!s.object || !s.inWorld) return;
     wakeSlot(s);
+    s.changedStep = stepCount;  // its pairs' contact points go
     btBroadphaseProxy* proxy = s.object->getBroadphaseHandle();
     btBroadphasePairArray& pairs = world->getPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {

@@ -100,6 +100,7 @@ void BulletWorld::syncFromTransforms(float dt) {
                 if (!enabled && s->inWorld) {
                     world->removeCollisionObject(s->object.get());
                     s->inWorld = false;
+                    s->changedStep = stepCount;
                 } else if (enabled) {
                     putIn(e);
                 }

@@ -66,7 +66,7 @@ void BulletWorld::sweepMovedColliders() {
                 if (sortsBefore(other, &s)) std::swap(pc.a, pc.b);
                 // Only what it met on the way counts; what it touched before the move is
                 // judged by where it ends up.
-                if (std::binary_search(previous.begin(), previous.end(), pc, pairLess)) continue;
+                if (std::binary_search(previous.begin(), previous.end(), pc, PairOrder{})) continue;
                 swept.push_back(pc);
             }
         }

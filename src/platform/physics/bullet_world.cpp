@@ -50,19 +50,29 @@ struct PairFilter : btOverlapFilterCallback {
 // has no velocity (Bullet zeroes it each step it sleeps) and is neither integrated nor
 // re-boxed, and nothing of ours reads its predicted pose, so it is passed over: most bodies
 // of a run (crates and props beside the road) sleep.
+//
+// This is also the moment before contacts are looked for: a body awake now has its contact
+// points brought up to date in this step, so it is marked (see BulletWorld::resting).
 class GameDynamicsWorld : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    GameDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                      btCollisionConfiguration* config, const unsigned& stepCount)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), stepCount(stepCount) {}
 
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            if (!body->isActive()) continue;
+            if (BodyEntry* e = BulletWorld::entryOf(body)) e->activeStep = stepCount;
+            if (body->isStaticOrKinematicObject()) continue;
             body->applyDamping(timeStep);
             body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
         }
     }
+
+private:
+    const unsigned& stepCount;
 };
 
 }  // namespace
@@ -74,7 +84,8 @@ BulletWorld::BulletWorld(Engine& engine) : engine(engine) {
     registerTerrainContacts(*dispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<GameDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<GameDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get(),
+                                                stepCount);
     world->setGravity(toBt(gravityValue));
     // Static colliders are re-boxed when they move, not every step.
     world->setForceUpdateAllAabbs(false);

@@ -53,6 +53,7 @@ struct ColliderSlot {
     bool inWorld = false;
     bool wantEnabled = false;
     unsigned movedStep = 0;  // the last step in which it moved or came in
+    unsigned changedStep = 0;  // the last step in which its object went into or out of the world
     // A pose change by code or a fast body since the last step: swept for trigger contacts.
     bool sweep = false;
     btTransform sweepFrom = btTransform::getIdentity();
@@ -90,6 +91,8 @@ struct BodyEntry {
     bool dirty = true;
     bool present = false;  // object active in the hierarchy
     bool bodyInWorld = false;
+    unsigned changedStep = 0;  // the last step in which the body went into or out of the world
+    unsigned activeStep = 0;   // the last step the body began awake
     BodySettings applied;
     Vec3 lastPos{0};
     Quat lastRot = kIdentity;
@@ -113,6 +116,9 @@ struct PairContact {
     // Something on either side moved this step; resting pairs (both asleep or static) go
     // on touching without stay events, as in common engines.
     bool awake = true;
+    // Found in a contact manifold (not only by a sweep or a terrain height test): while
+    // both sides rest, the manifold does not change and neither does the pair.
+    bool fromManifold = false;
     int firstPoint = 0, pointCount = 0;  // in BulletWorld::points, as seen from `a`
 };
 
@@ -192,6 +198,8 @@ private:
     ColliderSlot* resolve(const btCollisionObject* o, int childIndex) const;
     bool triggerTouchesTerrain(const ColliderSlot& trigger, const ColliderSlot& terrain) const;
     bool awake(const btCollisionObject* o) const;
+    bool resting(const btCollisionObject* o) const;
+    bool resting(const ColliderSlot& s) const;
 
     Engine& engine;
     Vec3 gravityValue{0, -9.81f, 0};
@@ -212,6 +220,7 @@ private:
 
     // Contacts of the last step and the step before, sorted; events waiting for dispatch.
     std::vector<PairContact> current, previous;
+    std::vector<PairContact> fresh;  // this step's pairs with a side that moved, sorted
     std::vector<ContactPoint> points;
     std::vector<ContactEvent> events;
     std::vector<PairContact> swept;
@@ -247,6 +256,11 @@ inline bool pairLess(const PairContact& x, const PairContact& y) {
     if (x.b != y.b) return sortsBefore(x.b, y.b);
     return x.trigger < y.trigger;
 }
+
+// For the standard algorithms: a function object, so the comparison is inlined.
+struct PairOrder {
+    bool operator()(const PairContact& x, const PairContact& y) const { return pairLess(x, y); }
+};
 
 inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline Vec3 fromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }

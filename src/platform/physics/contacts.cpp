@@ -42,6 +42,25 @@ bool BulletWorld::awake(const btCollisionObject* o) const {
     return o->isActive();
 }
 
+// A collision object rests when it has not been awake, moved, woken, put into or taken out
+// of the world since the step before the last one. Bullet does not look at a pair of
+// resting objects (neither is active), so their contact points are as the last step left
+// them, and so are the pairs found in them. A static collider is awake for the step it is
+// moved or woken in, or the next one when that happens after a step (hence the margin of
+// one step); a body when it begins a step awake or ends it awake.
+bool BulletWorld::resting(const ColliderSlot& s) const {
+    if (s.object) return s.inWorld && s.movedStep + 1 < stepCount && s.changedStep + 1 < stepCount;
+    const BodyEntry& e = *s.entry;
+    return e.body && e.bodyInWorld && !e.body->isActive() && e.activeStep != stepCount &&
+           e.changedStep + 1 < stepCount;
+}
+
+bool BulletWorld::resting(const btCollisionObject* o) const {
+    if (const ColliderSlot* s = slotOf(o)) return resting(*s);
+    const BodyEntry* e = entryOf(o);
+    return e && e->body.get() == o && !o->isActive() && e->activeStep != stepCount && e->changedStep + 1 < stepCount;
+}
+
 bool BulletWorld::triggerTouchesTerrain(const ColliderSlot& trigger, const ColliderSlot& terrain) const {
     if (!terrain.terrainData || !trigger.object) return false;
     btVector3 mn, mx;
@@ -97,6 +116,7 @@ void BulletWorld::addPoint(ColliderSlot* s0, ColliderSlot* s1, const btManifoldP
 
 void BulletWorld::gatherContacts() {
     current.clear();
+    fresh.clear();
     points.clear();
     btBroadphasePairArray& pairs = world->getPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
@@ -114,11 +134,13 @@ void BulletWorld::gatherContacts() {
                 pc.a = sa;
                 pc.b = sb;
                 if (sortsBefore(sb, sa)) std::swap(pc.a, pc.b);
-                current.push_back(pc);
+                fresh.push_back(pc);
             }
             continue;
         }
         if (!pair.m_algorithm) continue;
+        // Its pairs are carried over from the last step below.
+        if (resting(oa) && resting(ob)) continue;
         manifoldScratch.resize(0);
         pair.m_algorithm->getAllContactManifolds(manifoldScratch);
         for (int m = 0; m < manifoldScratch.size(); ++m) {
@@ -144,6 +166,7 @@ void BulletWorld::gatherContacts() {
                 pc.b = manifoldPoints[k].b;
                 pc.trigger = pc.a->trigger() || pc.b->trigger();
                 pc.awake = moving;
+                pc.fromManifold = true;
                 pc.firstPoint = int(points.size());
                 for (std::size_t j = k; j < manifoldPoints.size(); ++j)
                     if (manifoldPoints[j].a == pc.a && manifoldPoints[j].b == pc.b) {
@@ -151,14 +174,37 @@ void BulletWorld::gatherContacts() {
                         manifoldPoints[j].a = nullptr;
                     }
                 pc.pointCount = int(points.size()) - pc.firstPoint;
-                current.push_back(pc);
+                fresh.push_back(pc);
             }
         }
     }
-    current.insert(current.end(), swept.begin(), swept.end());
-    std::sort(current.begin(), current.end(), pairLess);
+    fresh.insert(fresh.end(), swept.begin(), swept.end());
+    std::stable_sort(fresh.begin(), fresh.end(), PairOrder{});
     // One record per pair: a pair seen by the sweep and the overlap, or by two manifolds.
-    current.erase(std::unique(current.begin(), current.end(), samePair), current.end());
+    // It is awake and from a manifold when either finding is.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        if (kept > 0 && samePair(fresh[kept - 1], fresh[i])) {
+            fresh[kept - 1].awake = fresh[kept - 1].awake || fresh[i].awake;
+            fresh[kept - 1].fromManifold = fresh[kept - 1].fromManifold || fresh[i].fromManifold;
+            continue;
+        }
+        fresh[kept++] = fresh[i];
+    }
+    fresh.resize(kept);
+    // The pairs of resting objects, as the last step found them (in order already), and
+    // this step's others: merged into one sorted list. The two never share a pair, as a
+    // pair of colliders is one pair of collision objects.
+    std::size_t j = 0;
+    for (const PairContact& p : previous) {
+        if (p.ended || !p.fromManifold || !resting(*p.a) || !resting(*p.b)) continue;
+        while (j < fresh.size() && pairLess(fresh[j], p)) current.push_back(fresh[j++]);
+        PairContact& c = current.emplace_back(p);
+        c.awake = false;
+        c.firstPoint = 0;
+        c.pointCount = 0;
+    }
+    current.insert(current.end(), fresh.begin() + std::ptrdiff_t(j), fresh.end());
 }
 
 void BulletWorld::diffContacts() {
