@@ -36,6 +36,7 @@ Engine::Engine()
 Engine::~Engine() {
     // Components say goodbye while every service still exists.
     removeAllObjects();
+    clearIndex();
     objectList.clear();
     departed.clear();
 }
@@ -233,6 +234,7 @@ void Engine::removeObject(GameObject& o) {
     }
     sched->killOwnedBy(o.life().get());
     o.life()->alive = false;
+    unindexObject(o);
     if (o.transform.parent()) o.transform.setParent(nullptr, false);
     for (auto* child : o.transform.childList) child->parentTransform = nullptr;
     o.transform.childList.clear();
@@ -271,6 +273,127 @@ void Engine::removeDestroyed() {
     delayedDestroys = delayedLeft;
     pendingStart.erase(std::remove_if(pendingStart.begin(), pendingStart.end(), [](const Ref<GameObject>& r) { return !r; }),
                        pendingStart.end());
+}
+
+// ---- the component index ----
+
+void Engine::insertSlot(WorkList& w, const ComponentSlot& s) {
+    // Nearly always at the end: components mostly come with new objects.
+    auto at = w.slots.end();
+    if (!w.slots.empty() && s < w.slots.back()) at = std::upper_bound(w.slots.begin(), w.slots.end(), s);
+    const std::size_t p = std::size_t(at - w.slots.begin());
+    w.slots.insert(at, s);
+    if (w.cursor != std::size_t(-1) && p <= w.cursor) ++w.cursor;
+}
+
+void Engine::eraseSlot(WorkList& w, const ComponentSlot& key) {
+    auto at = std::lower_bound(w.slots.begin(), w.slots.end(), key);
+    if (at == w.slots.end() || at->serial != key.serial || at->place != key.place) return;
+    const std::size_t p = std::size_t(at - w.slots.begin());
+    w.slots.erase(at);
+    if (w.cursor == std::size_t(-1)) return;
+    if (p < w.cursor) --w.cursor;
+    else if (p == w.cursor) w.cursorGone = true;
+}
+
+void Engine::indexComponent(GameObject& o, Component& c, std::size_t place) {
+    if (!o.life()->alive) return;
+    const ComponentSlot slot{o.serial(), place, &c, &o};
+    auto [it, added] = classIndex.try_emplace(std::type_index(typeid(c)), classes.size());
+    if (added) classes.push_back({&typeid(c), {}});
+    c.classSlot = it->second;
+    auto& list = classes[it->second].slots;
+    if (list.empty() || list.back() < slot) list.push_back(slot);
+    else list.insert(std::upper_bound(list.begin(), list.end(), slot), slot);
+    ++indexVersion;
+    insertSlot(frameWork, slot);
+    insertSlot(stepWork, slot);
+}
+
+void Engine::unindexObject(GameObject& o) {
+    for (std::size_t i = 0; i < o.components.size(); ++i) {
+        const Component& c = *o.components[i];
+        const ComponentSlot key{o.serial(), i, nullptr, nullptr};
+        auto& list = classes[c.classSlot].slots;
+        auto at = std::lower_bound(list.begin(), list.end(), key);
+        if (at != list.end() && at->serial == key.serial && at->place == i) list.erase(at);
+        eraseSlot(frameWork, key);
+        eraseSlot(stepWork, key);
+    }
+    ++indexVersion;
+}
+
+void Engine::clearIndex() {
+    frameWork.slots.clear();
+    stepWork.slots.clear();
+    for (auto& k : classes) k.slots.clear();
+    ++indexVersion;
+}
+
+const std::vector<const Engine::ComponentSlot*>& Engine::slotsOfKind(const std::type_info& kind,
+                                                                    bool (*isKind)(Component*)) const {
+    KindQuery& q = kindQueries[std::type_index(kind)];
+    if (q.builtAt == indexVersion) return q.found;
+    q.builtAt = indexVersion;
+    q.found.clear();
+    q.isKind.resize(classes.size(), -1);
+    std::size_t kinds = 0;
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+        const auto& list = classes[i].slots;
+        if (list.empty()) continue;
+        // A class is a T or not for good: one of its components answers for all of them.
+        if (q.isKind[i] < 0) q.isKind[i] = isKind(list.front().component) ? 1 : 0;
+        if (!q.isKind[i]) continue;
+        ++kinds;
+        for (const ComponentSlot& s : list) q.found.push_back(&s);
+    }
+    if (kinds > 1)
+        std::sort(q.found.begin(), q.found.end(), [](const ComponentSlot* a, const ComponentSlot* b) { return *a < *b; });
+    return q.found;
+}
+
+// Calls the frame or step hook of every component in the list that may have one, on live
+// active objects, in instantiation order; objects made meanwhile wait for the next walk.
+// An object's activity is read once, before its first component's hook, as an object walk
+// would.
+template <bool FrameHooks>
+void Engine::walk(WorkList& w) {
+    const std::uint64_t bound = nextSerial;
+    std::uint64_t current = 0;
+    bool currentOn = false;
+    w.cursor = 0;
+    while (w.cursor < w.slots.size()) {
+        const ComponentSlot s = w.slots[w.cursor];
+        if (s.serial >= bound) break;
+        if (!s.component) {
+            ++w.cursor;
+            continue;
+        }
+        if (s.serial != current) {
+            current = s.serial;
+            currentOn = s.object->life()->alive && s.object->activeInHierarchy();
+        }
+        Component* c = s.component;
+        if (!currentOn || !c->enabled || !c->hasStarted) {
+            ++w.cursor;
+            continue;
+        }
+        w.cursorGone = false;
+        if constexpr (FrameHooks) c->onFrame();
+        else c->onPhysicsStep();
+        if (w.cursorGone) continue;  // its object went meanwhile; the cursor is past it
+        if (FrameHooks ? c->noFrameHook : c->noStepHook) {
+            w.slots[w.cursor].component = nullptr;
+            w.anyIdle = true;
+        }
+        ++w.cursor;
+    }
+    w.cursor = std::size_t(-1);
+    if (w.anyIdle) {
+        w.anyIdle = false;
+        w.slots.erase(std::remove_if(w.slots.begin(), w.slots.end(), [](const ComponentSlot& x) { return !x.component; }),
+                      w.slots.end());
+    }
 }
 
 // ---- the application's life ----
@@ -325,6 +448,7 @@ void Engine::shutDown() {
     // asked for the quit may still be running.
     for (auto& o : objectList) departed.push_back(std::move(o));
     objectList.clear();
+    clearIndex();
     pendingStart.clear();
     pendingScene = -1;
 }
@@ -369,15 +493,7 @@ void Engine::physicsStep() {
     interp->beforeStep(objectList);
     time.inPhysicsStep = true;
     input.setPhysicsContext(true);
-    const std::size_t count = objectList.size();
-    for (std::size_t i = 0; i < count && i < objectList.size(); ++i) {
-        GameObject& o = *objectList[i];
-        if (!o.life()->alive || !o.activeInHierarchy()) continue;
-        for (std::size_t k = 0; k < o.components.size(); ++k) {
-            Component* c = o.components[k].get();
-            if (c->enabled && c->hasStarted && !c->noStepHook) c->onPhysicsStep();
-        }
-    }
+    walk<false>(stepWork);
     physics().step(float(Time::kFixedDelta));
     physics().dispatchContacts();
     interp->afterStep();
@@ -419,15 +535,7 @@ void Engine::frame(double realDelta) {
     runStartups();
 
     // 4. Frame updates.
-    const std::size_t count = objectList.size();
-    for (std::size_t i = 0; i < count && i < objectList.size(); ++i) {
-        GameObject& o = *objectList[i];
-        if (!o.life()->alive || !o.activeInHierarchy()) continue;
-        for (std::size_t k = 0; k < o.components.size(); ++k) {
-            Component* c = o.components[k].get();
-            if (c->enabled && c->hasStarted && !c->noFrameHook) c->onFrame();
-        }
-    }
+    walk<true>(frameWork);
 
     // 5. Timed sequences, then animation controllers.
     sched->resumeFrame();

@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -111,12 +112,20 @@ public:
         return o ? o->getComponent<T>() : nullptr;
     }
     // Every component of type T on live objects (active or not), in instantiation order.
+    // Components are indexed by class as they are added, so this reads the classes that are
+    // a T (each class tested once), not every component of the scene.
     template <class T>
     std::vector<T*> allComponents() const {
         std::vector<T*> out;
-        for (auto& o : objectList)
-            for (auto& c : o->allComponents())
-                if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        const std::vector<const ComponentSlot*>& found =
+            slotsOfKind(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+        out.reserve(found.size());
+        for (const ComponentSlot* s : found) {
+            if constexpr (std::is_base_of_v<Component, T>)
+                out.push_back(static_cast<T*>(s->component));
+            else
+                out.push_back(dynamic_cast<T*>(s->component));
+        }
         return out;
     }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objectList; }
@@ -205,9 +214,51 @@ public:
     // tiles and content this way.
     std::vector<std::function<void(GameObject&, const Template&)>> instantiateHooks;
 
+    // A component's place in instantiation order: its object's serial, then its place on
+    // the object (components are never taken off an object, so the place holds).
+    struct ComponentSlot {
+        std::uint64_t serial;
+        std::size_t place;
+        Component* component;
+        GameObject* object;
+        bool operator<(const ComponentSlot& o) const {
+            return serial != o.serial ? serial < o.serial : place < o.place;
+        }
+    };
+
 private:
     friend class GameObject;
     friend class Transform;
+    // Components that may have work in a frame or a physics step, in instantiation order.
+    // A component leaves its list once its empty hook has shown that its class has none,
+    // and with its object. `cursor` is where a walk is (npos outside one): slots added or
+    // taken away before it move it, so a walk visits what the object order would.
+    struct WorkList {
+        std::vector<ComponentSlot> slots;
+        std::size_t cursor = std::size_t(-1);
+        bool cursorGone = false;  // the slot at the cursor went during its own hook
+        bool anyIdle = false;     // slots marked (component null) to go after the walk
+    };
+    // The live components of one class, in instantiation order.
+    struct ClassSlots {
+        const std::type_info* type;
+        std::vector<ComponentSlot> slots;
+    };
+    // For one asked-for type: whether each class is one (-1: not known yet), and the answer
+    // of the last question, rebuilt when the index changed since.
+    struct KindQuery {
+        std::vector<signed char> isKind;
+        std::uint64_t builtAt = 0;
+        std::vector<const ComponentSlot*> found;
+    };
+    const std::vector<const ComponentSlot*>& slotsOfKind(const std::type_info& kind, bool (*isKind)(Component*)) const;
+    void indexComponent(GameObject& o, Component& c, std::size_t place);
+    void unindexObject(GameObject& o);
+    static void insertSlot(WorkList& w, const ComponentSlot& s);
+    static void eraseSlot(WorkList& w, const ComponentSlot& key);
+    template <bool FrameHooks>
+    void walk(WorkList& w);
+    void clearIndex();
     void runStartups();
     void physicsStep();
     void removeDestroyed();
@@ -252,6 +303,11 @@ private:
     std::unique_ptr<AdService> adService;
     std::vector<std::pair<std::string, std::string>> settings;
     std::unordered_map<std::type_index, std::shared_ptr<void>> singles;
+    WorkList frameWork, stepWork;
+    std::vector<ClassSlots> classes;
+    std::unordered_map<std::type_index, std::size_t> classIndex;
+    std::uint64_t indexVersion = 1;  // bumped whenever a class's slots change
+    mutable std::unordered_map<std::type_index, KindQuery> kindQueries;
 };
 
 }  // namespace dr

@@ -131,6 +131,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     components.push_back(std::move(c));
     lookupCache.clear();
+    eng.indexComponent(*this, *raw, components.size() - 1);
     // Components added to a live object during play are created at once.
     if (created) {
         raw->onCreate();

@@ -234,6 +234,7 @@ private:
     friend class GameObject;
     friend class Engine;
     GameObject* owner = nullptr;
+    std::size_t classSlot = 0;  // the engine's index of this component's class
     bool hasStarted = false;
     bool noFrameHook = false, noStepHook = false;  // the class keeps the empty hook
 };
