@@ -151,8 +151,8 @@ const OptionRow kOptions[] = {
      [](Options& o, const std::string&, std::string&) { return o.fullscreen = true; }},
     {"--render-scale", nullptr, "S|auto",
      "draw the 3D scene at S (0.25 to 1) of the window's size, or auto: lower it while frames run long; "
-     "kept for later runs",
-     kWindowJob,
+     "kept for later games (the settings panel changes it too)",
+     kPlaying,
      [](Options& o, const std::string& v, std::string& need) {
          need = "a number from 0.25 to 1, or auto";
          double plain = 0;  // the one number grammar of the command line: no exponent, sign or 0x

@@ -1,5 +1,7 @@
 #include "app/display_settings.hpp"
 
+#include "platform/engine.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,11 +10,23 @@
 #include <sstream>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace dr::app {
 
 namespace {
 
 constexpr std::uintmax_t kMaxFileBytes = 4096;
+
+// The rename reaches the disk (and, in the browser, the page's storage) with the folder's flush.
+bool syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 std::string trim(const std::string& s) {
     const auto a = s.find_first_not_of(" \t\r");
@@ -32,7 +46,8 @@ std::optional<DisplaySettings> parseRenderScale(const std::string& value) {
     float v = 0;
     const char* end = value.data() + value.size();
     const auto r = std::from_chars(value.data(), end, v);
-    if (value.empty() || r.ec != std::errc{} || r.ptr != end || !std::isfinite(v) || v < 0.25f || v > 1.0f)
+    if (value.empty() || r.ec != std::errc{} || r.ptr != end || !std::isfinite(v) || v < DisplaySettings::kMinRenderScale ||
+        v > DisplaySettings::kMaxRenderScale)
         return std::nullopt;
     s.renderScale = v;
     return s;
@@ -105,7 +120,27 @@ bool saveDisplaySettings(const std::string& folder, const DisplaySettings& s, st
         fs::remove(temp, ec);
         return fail("could not replace " + path.string());
     }
+    if (!syncFolder(folder)) return fail("could not flush the folder " + folder);
     return true;
+}
+
+void keepDisplaySettings(Engine& e, const std::string& folder, const std::optional<DisplaySettings>& given) {
+    if (folder.empty()) {  // no data folder: the settings last as long as the game
+        if (given) e.display.startWith(*given);
+        return;
+    }
+    if (given) {
+        e.display.startWith(*given);
+        std::string why;
+        if (!saveDisplaySettings(folder, e.display.settings(), &why)) e.log.warning("Display settings not kept: " + why);
+    } else {
+        e.display.startWith(loadDisplaySettings(folder));
+    }
+    Log* log = &e.log;
+    e.display.listen([log, folder](const DisplaySettings& s) {
+        std::string why;
+        if (!saveDisplaySettings(folder, s, &why)) log->warning("Display settings not kept: " + why);
+    });
 }
 
 }  // namespace dr::app

@@ -1,5 +1,6 @@
 #include "app/game_setup.hpp"
 
+#include "app/display_settings.hpp"
 #include "core/saving_data_system.hpp"
 #include "scenes/build_list.hpp"
 
@@ -21,6 +22,7 @@ void configureEngine(Engine& e, const Options& o) {
     e.setSetting(app_settings::kAdGameIdKey, o.adGameId);
     e.setSetting(app_settings::kStorePackageKey, o.storePackage);
     e.setBuildList(gameBuildList());
+    keepDisplaySettings(e, o.dataDir, o.renderScale);
 }
 
 std::vector<std::string> sceneNames() {

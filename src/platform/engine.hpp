@@ -21,6 +21,7 @@
 // onBackground and onQuit, the scene's own objects first, then the objects kept across
 // scenes. Every way of quitting (a quit button, a script, closing the window, the system
 // ending the app) is `quit()`.
+#include "platform/display.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/object.hpp"
@@ -179,6 +180,7 @@ public:
     Input input;
     Log log;
     Random random;
+    Display display;  // the drawing settings the player chose
     PhysicsWorld& physics();
     Platform& platform() { return *platformServices; }
     void setPlatform(std::unique_ptr<Platform> p) { platformServices = std::move(p); }

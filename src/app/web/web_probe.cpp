@@ -79,6 +79,12 @@ std::string probeJson(Engine& e) {
     if (auto* roller = e.findComponent<MainRoller>("MainRoller"))
         o << ",\"lane\":" << roller->transform().position().z << ",\"boostLeft\":" << roller->boostingStorage;
     o << ",\"boostHeld\":" << (e.input.getButton("BoostButton") ? "true" : "false");
+    // The render scale the player chose: a share of the canvas, or "auto".
+    const DisplaySettings& display = e.display.settings();
+    if (display.autoRenderScale)
+        o << ",\"renderScale\":\"auto\"";
+    else
+        o << ",\"renderScale\":" << display.renderScale;
     o << "}";
     return o.str();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the browser tests read of the running game: the scene, the time scale, the buttons a
 // finger could press (with where they are drawn), the loading tip, the pause and death screens,
-// the drum's lane and its boost, as one JSON line for the page's JavaScript (drumroll_probe()).
+// the drum's lane and its boost, the render scale, as one JSON line for the page's JavaScript (drumroll_probe()).
 #include "platform/engine.hpp"
 
 #include <string>

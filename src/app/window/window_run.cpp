@@ -2,7 +2,6 @@
 #include "app/window_run.hpp"
 
 #include "app/autopilot.hpp"
-#include "app/display_settings.hpp"
 #include "app/game_setup.hpp"
 #include "app/headless_run.hpp"
 #include "app/script.hpp"
@@ -41,16 +40,9 @@ int runWindow(const Options& options, std::string& whyNot) {
     }
     auto backend = sdl::createSdlBackend(w, &whyNot);
     if (!backend) return -1;
-    DisplaySettings display = loadDisplaySettings(options.dataDir);
-    if (options.renderScale) {
-        display = *options.renderScale;
-        std::string why;
-        if (!saveDisplaySettings(options.dataDir, display, &why)) std::cerr << "drumroll: " << why << "\n";
-    }
-    backend->setRenderScale(display.renderScale, display.autoRenderScale);
-
     Engine e;
     configureEngine(e, options);
+    backend->followDisplaySettings(e);
     e.setPlatform(std::make_unique<sdl::SdlPlatform>());
     std::string error;
     std::string scene = firstScene(options, error);

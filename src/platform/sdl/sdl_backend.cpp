@@ -203,6 +203,12 @@ void SdlBackend::setRenderScale(float scale, bool automatic) {
     scene->setScale(scaleRule.scale());
 }
 
+void SdlBackend::followDisplaySettings(Engine& engine) {
+    const DisplaySettings& now = engine.display.settings();
+    setRenderScale(now.renderScale, now.autoRenderScale);
+    engine.display.listen([this](const DisplaySettings& s) { setRenderScale(s.renderScale, s.autoRenderScale); });
+}
+
 bool SdlBackend::pollInput(Engine& engine) {
     if (closed) return false;
     // A window draws between physics steps: the engine keeps what the steps moved.

@@ -70,6 +70,9 @@ public:
     // mode follows the frames run by the clock, not those of a fixed frame time.
     void setRenderScale(float scale, bool automatic);
     const RenderScale& renderScale() const { return scaleRule; }
+    // Draws at the share `engine`'s display settings hold now and at every one chosen later
+    // (the settings panel's row). The window must outlive the engine's changes.
+    void followDisplaySettings(Engine& engine);
     // Times the UI pass of every frame (waiting for it: benchmarks only).
     void setProfileUi(bool on) { profileUi = on; }
     float uiMilliseconds() const { return uiMs; }
