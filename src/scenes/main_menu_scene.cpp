@@ -16,6 +16,7 @@
 #include "scenes/level_previews.hpp"
 #include "scenes/ui_looks.hpp"
 #include "scenes/persistent_objects.hpp"
+#include "scenes/settings_panel.hpp"
 
 using namespace menu_ui;
 
@@ -192,25 +193,16 @@ void buildLevelSelector(dr::Engine& e, MainMenuManager& m) {
 void buildSettingsMenu(dr::Engine& e, SettingsManager& s) {
     dr::Canvas& layer = canvas(e, "SettingsCanvas", 5, false);
     s.settingsCanvas = &layer;
-    dr::GameObject& p = panel(e, "SettingsPanel", layer.gameObject(), {kCentre, {0, 0}, {1100, 800}}, kPanelSolid).gameObject();
+    dr::GameObject& p =
+        panel(e, "SettingsPanel", layer.gameObject(), {kCentre, {0, 0}, settings_panel::kSize}, kPanelSolid).gameObject();
     s.settingsMenuAnimator = &animator(p, "panel");
     label(e, "SettingsTitle", p, {kTop, {0, -80}, {900, 100}}, "SETTINGS", 80, kWhite).bold = true;
-
-    label(e, "ControlsTitle", p, {kTop, {-300, -200}, {400, 60}}, "CONTROLS", 44, kGrey, dr::TextAlign::Left);
-    s.swipeButton = &switchButton(e, p, "SwipeButton", {-60, 130}, "SWIPE", "SettingsManager.SwipeControl",
-                                  on(s, [](SettingsManager& x) { x.SwipeControl(); }));
-    s.buttonsButton = &switchButton(e, p, "ButtonsButton", {400, 130}, "BUTTONS", "SettingsManager.ButtonsControl",
-                                    on(s, [](SettingsManager& x) { x.ButtonsControl(); }));
-    label(e, "CameraTitle", p, {kTop, {-300, -360}, {400, 60}}, "CAMERA", 44, kGrey, dr::TextAlign::Left);
-    s.BehindCameraButton = &switchButton(e, p, "BehindCameraButton", {-60, -30}, "BEHIND",
-                                         "SettingsManager.BehindCamera", on(s, [](SettingsManager& x) { x.BehindCamera(); }));
-    s.sideCameraButton = &switchButton(e, p, "SideCameraButton", {400, -30}, "SIDE", "SettingsManager.SideCamera",
-                                       on(s, [](SettingsManager& x) { x.SideCamera(); }));
-    label(e, "MusicTitle", p, {kCentre, {-220, -170}, {300, 70}, kRight}, "MUSIC", 44, kWhite, dr::TextAlign::Right);
-    musicSwitch(e, p, {kCentre, {-60, -170}, {160, 80}}, "SettingsManager.MusicController",
-                [ref = dr::Ref<SettingsManager>(&s)](bool onOff) {
-                    if (ref) ref->MusicController(onOff);
-                });
+    const settings_panel::Switches sw =
+        settings_panel::rows(e, p, settings_panel::controlsOf(s, "", "SettingsManager"));
+    s.swipeButton = sw.swipe;
+    s.buttonsButton = sw.buttons;
+    s.BehindCameraButton = sw.behind;
+    s.sideCameraButton = sw.side;
     button(e, "SettingsCloseButton", p, {kBottom, {0, 50}, {360, 110}, kBottom}, "CLOSE",
            "SettingsManager.SettingsMenuDeActivation", on(s, [](SettingsManager& x) { x.SettingsMenuDeActivation(); }))
         .back = true;

@@ -5,6 +5,7 @@
 #include "hud/ui_manager.hpp"
 #include "menus/tutorial_manager.hpp"
 #include "scenes/menu_ui.hpp"
+#include "scenes/settings_panel.hpp"
 #include "scenes/ui_looks.hpp"
 #include "vehicle/camera_follow.hpp"
 #include "vehicle/main_roller.hpp"
@@ -50,26 +51,17 @@ dr::GameObject& instructionPanel(dr::Engine& e, TutorialManager& t, dr::GameObje
 }
 
 void settingsPanel(dr::Engine& e, TutorialManager& t, dr::GameObject& layer) {
-    dr::GameObject& p = panel(e, "TutorialSettingsPanel", layer, {kCentre, {0, 0}, {1100, 800}}, kPanelSolid).gameObject();
+    dr::GameObject& p =
+        panel(e, "TutorialSettingsPanel", layer, {kCentre, {0, 0}, settings_panel::kSize}, kPanelSolid).gameObject();
     t.settingsPanel = &p;
     t.settingsMenuAnimator = &animator(p, "panel");
-    label(e, "TutorialSettingsTitle", p, {kTop, {0, -70}, {1000, 100}, kTop}, "YOUR SETTINGS", 76, kGold).bold = true;
-    label(e, "TutorialControlsTitle", p, {kTop, {-300, -200}, {400, 60}}, "CONTROLS", 44, kGrey, dr::TextAlign::Left);
-    t.swipeButton = &switchButton(e, p, "TutorialSwipeButton", {-60, 130}, "SWIPE", "TutorialManager.SwipeControl",
-                                  on(t, [](TutorialManager& m) { m.SwipeControl(); }));
-    t.buttonsButton = &switchButton(e, p, "TutorialButtonsButton", {400, 130}, "BUTTONS",
-                                    "TutorialManager.ButtonsControl", on(t, [](TutorialManager& m) { m.ButtonsControl(); }));
-    label(e, "TutorialCameraTitle", p, {kTop, {-300, -360}, {400, 60}}, "CAMERA", 44, kGrey, dr::TextAlign::Left);
-    t.BehindCameraButton = &switchButton(e, p, "TutorialBehindCameraButton", {-60, -30}, "BEHIND",
-                                         "TutorialManager.BehindCamera", on(t, [](TutorialManager& m) { m.BehindCamera(); }));
-    t.sideCameraButton = &switchButton(e, p, "TutorialSideCameraButton", {400, -30}, "SIDE",
-                                       "TutorialManager.SideCamera", on(t, [](TutorialManager& m) { m.SideCamera(); }));
-    label(e, "TutorialMusicTitle", p, {kCentre, {-220, -170}, {300, 70}, kRight}, "MUSIC", 44, kWhite,
-          dr::TextAlign::Right);
-    musicSwitch(e, p, {kCentre, {-60, -170}, {160, 80}}, "TutorialManager.MusicController",
-                [ref = dr::Ref<TutorialManager>(&t)](bool onOff) {
-                    if (ref) ref->MusicController(onOff);
-                });
+    label(e, "TutorialSettingsTitle", p, {kTop, {0, -40}, {1000, 100}, kTop}, "YOUR SETTINGS", 76, kGold).bold = true;
+    const settings_panel::Switches sw =
+        settings_panel::rows(e, p, settings_panel::controlsOf(t, "Tutorial", "TutorialManager"));
+    t.swipeButton = sw.swipe;
+    t.buttonsButton = sw.buttons;
+    t.BehindCameraButton = sw.behind;
+    t.sideCameraButton = sw.side;
     button(e, "TutorialPlayButton", p, {kBottom, {0, 50}, {360, 110}, kBottom}, "PLAY",
            "TutorialManager.CloseInstructionsAndSettings",
            on(t, [](TutorialManager& m) { m.CloseInstructionsAndSettings(); }), {}, kBlood, 56);

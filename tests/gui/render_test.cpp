@@ -10,6 +10,7 @@
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/screenshot.hpp"
 #include "platform/terrain.hpp"
+#include "platform/ui.hpp"
 
 #include <SDL.h>
 
@@ -276,6 +277,47 @@ TEST(GuiRender, MenuFocusRingFollowsTheKeys) {
     Picture second = game.picture("menu_focus_garage");
     EXPECT_FALSE(gold(ringAbovePlay(second)));
     EXPECT_TRUE(gold(ringAboveGarage(second)));
+}
+
+// The settings panel's render-scale row is reached by the keys like every other control,
+// and the window draws at the share it picks from that frame on.
+TEST(GuiRender, RenderScaleRowTakesTheKeysAndTheWindowFollows) {
+    GuiGame game;
+    DR_NEED_WINDOW(game);
+    game.engine().display.startWith({0.7f, false});
+    game.backend().followDisplaySettings(game.engine());
+    EXPECT_FLOAT_EQ(game.backend().renderScale().scale(), 0.7f);
+    game.load("MainMenu");
+    game.frames(30);
+    game.engine().find("SettingsButton")->getComponent<dr::Button>()->press();
+    game.frames(40);
+    auto focused = [&]() -> std::string {
+        for (dr::Button* b : game.engine().allComponents<dr::Button>())
+            if (b->focused && !b->actions.empty()) return b->actions.front().operation;
+        return "";
+    };
+    for (int i = 0; i < 12 && focused() != "RenderScaleSetting.PreviousRenderScale"; ++i) {
+        pushKey(SDL_SCANCODE_DOWN);
+        game.frames(2);
+    }
+    ASSERT_EQ(focused(), "RenderScaleSetting.PreviousRenderScale");
+    pushKey(SDL_SCANCODE_RETURN);
+    game.frames(2);
+    EXPECT_EQ(game.engine().display.settings(), (dr::DisplaySettings{0.6f, false}));
+    EXPECT_FLOAT_EQ(game.backend().renderScale().scale(), 0.6f);
+    EXPECT_FALSE(game.backend().renderScale().automatic());
+
+    pushKey(SDL_SCANCODE_RIGHT);
+    game.frames(2);
+    ASSERT_EQ(focused(), "RenderScaleSetting.NextRenderScale");
+    for (int i = 0; i < 5; ++i) {  // 70, 80, 90, 100 %, then automatic
+        pushKey(SDL_SCANCODE_RETURN);
+        game.frames(2);
+    }
+    EXPECT_TRUE(game.backend().renderScale().automatic());
+    EXPECT_FLOAT_EQ(game.backend().renderScale().ceiling(), 1.0f);
+    Picture p = game.picture("settings_render_scale_auto");
+    EXPECT_GT(p.colourCount(), 20);
 }
 
 }  // namespace

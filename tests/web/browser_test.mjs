@@ -1,7 +1,8 @@
 // The browser build end to end in Debian's Chromium, driven by touch events as a phone
 // player meets it: the main menu drawn, PLAY, the forest card, the loading tip, the
 // tutorial, the countdown, a swipe that changes the lane, pause (a save point); then a
-// reload finds the save in IndexedDB, and the desktop game reads its bytes.
+// reload finds the save in IndexedDB, and the desktop game reads its bytes. The render
+// scale chosen in the settings panel is kept beside the save and comes back too.
 //
 //   node tests/web/browser_test.mjs SITE_FOLDER DESKTOP_DRUMROLL
 import assert from 'node:assert/strict';
@@ -50,6 +51,14 @@ try {
     }
   }, saveFolder);
 
+  const readDisplay = () => page.evaluate((f) => {
+    try {
+      return Module.FS.readFile(f + '/display.cfg', { encoding: 'utf8' });
+    } catch (e) {
+      return null;
+    }
+  }, saveFolder);
+
   await step('the main menu is drawn', async () => {
     await page.goto(server.url, { waitUntil: 'load' });
     const state = await waitFor(page, 'the main menu', (s) => s.scene === 'MainMenu' && !!findButton(s, 'MainMenuManager.ActivateLevelCanvas'));
@@ -61,6 +70,21 @@ try {
     const [red, green, blue] = await colourAt(page, mid.x, mid.y);
     assert.ok(red > 0.45 && red > green + 0.25 && red > blue + 0.25, `PLAY is drawn red (${[red, green, blue].map((v) => v.toFixed(2))})`);
     assert.equal(await readSave(), null, 'a first visit has no save');
+  });
+
+  await step('the settings panel\'s render scale takes a tap and is kept in IndexedDB', async () => {
+    await page.evaluate(() => {
+      window.drumrollSaves = 0;
+      Module.onSaved = () => ++window.drumrollSaves;
+    });
+    assert.equal((await probe(page)).renderScale, 1, 'full size at first');
+    await tapButton(page, 'SettingsManager.SettingsMenuActivation');
+    await tapButton(page, 'RenderScaleSetting.PreviousRenderScale');
+    await waitFor(page, 'the render scale at 90 %', (s) => Math.abs(s.renderScale - 0.9) < 1e-4, 5);
+    await page.waitForFunction(() => window.drumrollSaves > 0, { polling: 100, timeout: 10000 });
+    assert.equal(await readDisplay(), 'render-scale 0.9\n', 'display.cfg in the data folder');
+    assert.equal(await readSave(), null, 'the render scale is not in the save');
+    await tapButton(page, 'SettingsManager.SettingsMenuDeActivation');
   });
 
   await step('PLAY (sound running), then the forest card, shows the loading tip', async () => {
@@ -158,6 +182,8 @@ try {
     assert.ok(again, 'the save came back from IndexedDB');
     assert.equal(again.length, 774, 'the save is the desktop game\'s 774 bytes');
     assert.deepEqual(again, saved, 'the same bytes as before the reload');
+    assert.equal(await readDisplay(), 'render-scale 0.9\n', 'display.cfg came back from IndexedDB');
+    assert.ok(Math.abs((await probe(page)).renderScale - 0.9) < 1e-4, 'the game starts at the kept render scale');
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'drumroll-web-save-'));
     try {
       fs.writeFileSync(path.join(dir, 'playerData.data'), Buffer.from(again));
