@@ -2,6 +2,7 @@
 
 #include "actors/coin.hpp"
 #include "actors/crates.hpp"
+#include "actors/enemy.hpp"
 #include "actors/obsticals.hpp"
 #include "actors/power_up.hpp"
 #include "actors/rolling_bomb.hpp"
@@ -12,8 +13,10 @@
 #include "vehicle/main_roller.hpp"
 #include "vehicle/main_weapon.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace dr::app {
 
@@ -33,6 +36,27 @@ int laneOf(float z) {
     for (int i = 1; i < 3; ++i)
         if (std::fabs(z - kLaneZ[i]) < std::fabs(z - kLaneZ[best])) best = i;
     return best;
+}
+
+// Adds the objects of every component of type T to `out`.
+template <class T>
+void addOwners(Engine& e, std::vector<GameObject*>& out) {
+    for (T* c : e.allComponents<T>()) out.push_back(&c->gameObject());
+}
+
+// The objects the road ahead is read from, in instantiation order (the lane scores add up
+// in that order): hazards, zombies (the objects tagged "Enemy") and pickups. Everything else
+// on the road weighs nothing, so it is not looked at.
+void roadObjects(Engine& e, std::vector<GameObject*>& out) {
+    out.clear();
+    addOwners<Obsticals>(e, out);
+    addOwners<RollingBomb>(e, out);
+    addOwners<Enemy>(e, out);
+    addOwners<Coin>(e, out);
+    addOwners<PowerUp>(e, out);
+    addOwners<Crates>(e, out);
+    std::sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) { return a->serial() < b->serial(); });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 }  // namespace
 
@@ -111,7 +135,7 @@ void Autopilot::think(Engine& e) {
         if (!roller->callDeathOnlyOnce)
             afterDeath(e);
         else if (e.time.timeScale() > 0)
-            drive(e);
+            drive(e, *roller);
     }
 }
 
@@ -167,13 +191,13 @@ void Autopilot::shop(Engine& e) {
     pressIfShown(e, "GarageManager.BackMainMenu");
 }
 
-int Autopilot::chooseLane(Engine& e, float rollerX, int currentLane) {
+int Autopilot::chooseLane(Engine& e, const MainRoller& roller, float rollerX, int currentLane) {
     std::array<float, 3> score{0, 0, 0};
     std::array<float, 3> danger{1e9f, 1e9f, 1e9f};  // distance to the nearest hazard per lane
-    auto* roller = e.findComponent<MainRoller>("MainRoller");
     auto* ui = e.findComponent<UIManager>("UIManager");
-    float healthShare = (ui && ui->startHealth > 0 && roller) ? roller->health / ui->startHealth : 1;
-    for (auto& obj : e.objects()) {
+    float healthShare = (ui && ui->startHealth > 0) ? roller.health / ui->startHealth : 1;
+    roadObjects(e, road);
+    for (GameObject* obj : road) {
         GameObject& o = *obj;
         if (!o.activeInHierarchy()) continue;
         Vec3 p = o.transform.position();
@@ -236,15 +260,14 @@ void Autopilot::requestLane(Engine& e, int direction, bool swipes) {
     }
 }
 
-void Autopilot::drive(Engine& e) {
-    auto* roller = e.findComponent<MainRoller>("MainRoller");
-    if (!roller) return;
+void Autopilot::drive(Engine& e, MainRoller& rollerRef) {
+    MainRoller* roller = &rollerRef;
     Vec3 p = roller->transform().position();
     int lane = laneOf(p.z);
     // One lane at a time: the next request waits until the last one has been acted on.
     const double nowReal = e.time.realtimeSinceStartup();
     if (!roller->isMoving && swipeStage == 0 && laneButton.empty() && nowReal - laneRequestAt > kLaneGap) {
-        int want = chooseLane(e, p.x, lane);
+        int want = chooseLane(e, *roller, p.x, lane);
         if (want != lane) {
             laneRequestAt = nowReal;
             requestLane(e, want > lane ? +1 : -1, roller->isSwapControl);
@@ -252,16 +275,16 @@ void Autopilot::drive(Engine& e) {
     }
 
     // Boost while there is storage and the road ahead in this lane is clear.
-    bool clear = true;
-    for (auto& obj : e.objects()) {
-        GameObject& o = *obj;
-        if (!o.activeInHierarchy() || !(o.getComponent<Obsticals>() || o.getComponent<RollingBomb>())) continue;
+    auto blocks = [&](const Component* hazard) {
+        const GameObject& o = hazard->gameObject();
+        if (!o.activeInHierarchy()) return false;
         Vec3 q = o.transform.position();
-        if (q.x - p.x > 0 && q.x - p.x < 90 && std::fabs(q.z - p.z) < 3) {
-            clear = false;
-            break;
-        }
-    }
+        return q.x - p.x > 0 && q.x - p.x < 90 && std::fabs(q.z - p.z) < 3;
+    };
+    const auto obstacles = e.allComponents<Obsticals>();
+    const auto bombs = e.allComponents<RollingBomb>();
+    const bool clear = std::none_of(obstacles.begin(), obstacles.end(), blocks) &&
+                       std::none_of(bombs.begin(), bombs.end(), blocks);
     bool wantBoost = roller->boostingStorage > 0.5f && clear;
     if (wantBoost != boostHeld) {
         e.input.setButton("BoostButton", wantBoost);

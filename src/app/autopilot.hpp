@@ -5,6 +5,9 @@
 #include "platform/engine.hpp"
 
 #include <string>
+#include <vector>
+
+class MainRoller;
 
 namespace dr::app {
 
@@ -29,11 +32,11 @@ public:
 private:
     void menu(Engine& e);
     void shop(Engine& e);
-    void drive(Engine& e);
+    void drive(Engine& e, MainRoller& roller);
     void afterDeath(Engine& e);
     bool pressIfShown(Engine& e, const std::string& op, const std::string& arg = {});
     void releaseHeldInputs(Engine& e);
-    int chooseLane(Engine& e, float rollerX, int currentLane);
+    int chooseLane(Engine& e, const MainRoller& roller, float rollerX, int currentLane);
     void requestLane(Engine& e, int direction, bool swipes);
 
     double lastPress = -10;    // real time of the last menu press
@@ -50,6 +53,7 @@ private:
     long laneMoves = 0;
     int lastLoad = -1;
     int levelChosenAt = -1;  // the scene load in which a level was started
+    std::vector<GameObject*> road;  // chooseLane's objects, kept for its memory
 };
 
 }  // namespace dr::app
