@@ -38,25 +38,33 @@ int laneOf(float z) {
     return best;
 }
 
-// Adds the objects of every component of type T to `out`.
+// Adds the object of every component of type T to `out`, marked with `kind`.
 template <class T>
-void addOwners(Engine& e, std::vector<GameObject*>& out) {
-    for (T* c : e.allComponents<T>()) out.push_back(&c->gameObject());
+void addOwners(Engine& e, std::vector<RoadObject>& out, unsigned kind) {
+    for (T* c : e.allComponents<T>()) {
+        GameObject& o = c->gameObject();
+        out.push_back({o.serial(), &o, kind});
+    }
 }
 
 // The objects the road ahead is read from, in instantiation order (the lane scores add up
-// in that order): hazards, zombies (the objects tagged "Enemy") and pickups. Everything else
-// on the road weighs nothing, so it is not looked at.
-void roadObjects(Engine& e, std::vector<GameObject*>& out) {
+// in that order), each once with all its kinds: hazards, zombies (the objects tagged
+// "Enemy") and pickups. Everything else on the road weighs nothing, so it is not looked at.
+void roadObjects(Engine& e, std::vector<RoadObject>& out) {
     out.clear();
-    addOwners<Obsticals>(e, out);
-    addOwners<RollingBomb>(e, out);
-    addOwners<Enemy>(e, out);
-    addOwners<Coin>(e, out);
-    addOwners<PowerUp>(e, out);
-    addOwners<Crates>(e, out);
-    std::sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) { return a->serial() < b->serial(); });
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    addOwners<Obsticals>(e, out, RoadObject::kHazard);
+    addOwners<RollingBomb>(e, out, RoadObject::kHazard);
+    addOwners<Enemy>(e, out, 0);
+    addOwners<Coin>(e, out, RoadObject::kCoin);
+    addOwners<PowerUp>(e, out, RoadObject::kPowerUp);
+    addOwners<Crates>(e, out, RoadObject::kCrate);
+    std::sort(out.begin(), out.end(), [](const RoadObject& a, const RoadObject& b) { return a.serial < b.serial; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (kept > 0 && out[kept - 1].serial == out[i].serial) out[kept - 1].kinds |= out[i].kinds;
+        else out[kept++] = out[i];
+    }
+    out.resize(kept);
 }
 }  // namespace
 
@@ -197,14 +205,14 @@ int Autopilot::chooseLane(Engine& e, const MainRoller& roller, float rollerX, in
     auto* ui = e.findComponent<UIManager>("UIManager");
     float healthShare = (ui && ui->startHealth > 0) ? roller.health / ui->startHealth : 1;
     roadObjects(e, road);
-    for (GameObject* obj : road) {
-        GameObject& o = *obj;
+    for (const RoadObject& r : road) {
+        GameObject& o = *r.object;
         if (!o.activeInHierarchy()) continue;
         Vec3 p = o.transform.position();
         float ahead = p.x - rollerX;
         // Hazards beside the drum still matter: a lane change sweeps into them.
         if (ahead < -kBeside || ahead > kLookAhead) continue;
-        if (o.getComponent<Obsticals>() || o.getComponent<RollingBomb>()) {
+        if (r.kinds & RoadObject::kHazard) {
             // A hazard blocks every lane its width reaches into (shoved ones sit between lanes).
             for (int l = 0; l < 3; ++l)
                 if (std::fabs(p.z - kLaneZ[l]) < kHazardReach)
@@ -217,12 +225,13 @@ int Autopilot::chooseLane(Engine& e, const MainRoller& roller, float rollerX, in
         float near = 1.0f - ahead / kLookAhead;  // closer things weigh more
         if (o.tag == "Enemy") {
             score[std::size_t(lane)] += 3.0f * near + 2.0f * (1.0f - healthShare);
-        } else if (o.getComponent<Coin>()) {
+        } else if (r.kinds & RoadObject::kCoin) {
             score[std::size_t(lane)] += 1.0f * near;
-        } else if (auto* pu = o.getComponent<PowerUp>()) {
+        } else if (r.kinds & RoadObject::kPowerUp) {
+            const PowerUp* pu = o.getComponent<PowerUp>();
             float want = pu->powerUpType == "Health" ? 4.0f * (1.0f - healthShare) + 1.0f : 2.0f;
             score[std::size_t(lane)] += want * near;
-        } else if (o.getComponent<Crates>()) {
+        } else if (r.kinds & RoadObject::kCrate) {
             score[std::size_t(lane)] += 0.3f * near;
         }
     }

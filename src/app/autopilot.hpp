@@ -4,12 +4,21 @@
 // It is not part of the game's components; it only looks at the scene and presses.
 #include "platform/engine.hpp"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 class MainRoller;
 
 namespace dr::app {
+
+// An object on the road the autopilot weighs, and what it is.
+struct RoadObject {
+    enum : unsigned { kHazard = 1, kCoin = 2, kPowerUp = 4, kCrate = 8 };
+    std::uint64_t serial;
+    GameObject* object;
+    unsigned kinds;
+};
 
 class Autopilot {
 public:
@@ -53,7 +62,7 @@ private:
     long laneMoves = 0;
     int lastLoad = -1;
     int levelChosenAt = -1;  // the scene load in which a level was started
-    std::vector<GameObject*> road;  // chooseLane's objects, kept for its memory
+    std::vector<RoadObject> road;  // chooseLane's objects, kept for its memory
 };
 
 }  // namespace dr::app

@@ -371,7 +371,7 @@ void Engine::walk(WorkList& w) {
         }
         if (s.serial != current) {
             current = s.serial;
-            currentOn = s.object->life()->alive && s.object->activeInHierarchy();
+            currentOn = s.object->activeInHierarchy();  // slots are only kept for live objects
         }
         Component* c = s.component;
         if (!currentOn || !c->enabled || !c->hasStarted) {
