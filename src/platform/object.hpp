@@ -72,6 +72,9 @@ public:
     // Local-to-world matrix including scale. Remembered until this transform's local values
     // or a parent's matrix change, so the many reads of a frame cost a comparison.
     const Mat4& worldMatrix() const;
+    // Changes whenever the world matrix is worked out anew; read it after worldMatrix().
+    // While it stays, so do the matrix and the local values of every parent up the chain.
+    std::uint64_t worldVersion() const { return cache.version; }
     Vec3 forward() const;  // +z of the object in world space
     Vec3 up() const;
     Vec3 right() const;

@@ -269,7 +269,7 @@ TEST(Contacts, AColliderRemovedBetweenStepAndDispatchIsNotReported) {
 // Pairs of sleeping bodies and untouched static colliders are not looked at again each
 // step; whatever ends or wakes such a pair must still be heard, once.
 TEST(Contacts, PairsAtRestEndOrWakeOnceWhateverDisturbsThem) {
-    enum class Way { Destroy, DisableCollider, Deactivate, FloorMoved, FloorDisabled, Pushed, Teleported };
+    enum class Way { Destroy, DisableCollider, Deactivate, FloorMoved, FloorDisabled, Pushed, Teleported, CarrierMoved };
     struct Case {
         Way way;
         Phases floorAfter;  // what the floor hears of the ball after the disturbance
@@ -285,6 +285,7 @@ TEST(Contacts, PairsAtRestEndOrWakeOnceWhateverDisturbsThem) {
         {Way::FloorDisabled, {"exit Ball"}, std::nullopt},
         {Way::Pushed, {"stay Ball"}, Phases{"trigger-stay Ball"}},
         {Way::Teleported, {"stay Ball"}, Phases{"trigger-exit Ball"}},
+        {Way::CarrierMoved, {"stay Ball"}, Phases{"trigger-exit Ball"}},
     };
     for (const Case& c : cases) {
         dr::Engine e;
@@ -293,6 +294,9 @@ TEST(Contacts, PairsAtRestEndOrWakeOnceWhateverDisturbsThem) {
         auto& zone = staticBox(e, "Zone", {0, 0.5f, 0}, {3, 3, 3}, true);
         auto& zoneLog = zone.addComponent<ContactLog>();
         auto& b = ball(e, "Ball", {0, 0.5f, 0});
+        // The ball rides on an empty carrier that stands still until the last case moves it.
+        auto& carrier = e.spawn("Carrier", {}, {0, 0, 0});
+        b.transform.setParent(&carrier.transform);
         steps(e, 300);  // long enough for the ball to fall asleep on the floor
         ASSERT_EQ(floorLog.phases("Ball"), (Phases{"enter Ball", "stay Ball"})) << int(c.way);
         ASSERT_EQ(zoneLog.phases("Ball"), (Phases{"trigger-enter Ball", "trigger-stay Ball"})) << int(c.way);
@@ -309,6 +313,7 @@ TEST(Contacts, PairsAtRestEndOrWakeOnceWhateverDisturbsThem) {
         case Way::FloorDisabled: floor.getComponent<dr::Collider>()->enabled = false; break;
         case Way::Pushed: b.getComponent<dr::Rigidbody>()->setVelocity({0.5f, 0, 0}); break;
         case Way::Teleported: b.transform.setPosition({10, 0.5f, 0}); break;
+        case Way::CarrierMoved: carrier.transform.setPosition({10, 0, 0}); break;
         }
         steps(e, 5);
         const std::vector<std::string> floorNew(floorLog.lines.begin() + std::ptrdiff_t(floorQuiet), floorLog.lines.end());
@@ -323,7 +328,7 @@ TEST(Contacts, PairsAtRestEndOrWakeOnceWhateverDisturbsThem) {
         if (c.zoneAfter) {
             EXPECT_EQ(folded(zoneNew), *c.zoneAfter) << int(c.way);
         }
-        if (c.way == Way::Teleported) {
+        if (c.way == Way::Teleported || c.way == Way::CarrierMoved) {
             // The sleeping body was moved where code put it: a ray finds it there.
             dr::RaycastHit hit;
             ASSERT_TRUE(e.physics().raycast({10, 5, 0}, {0, -1, 0}, 10, hit));

@@ -268,6 +268,7 @@ void BulletWorld::rebuild(BodyEntry& e) {
     e.compound.reset();
     e.placeholder.reset();
     e.dirty = false;
+    e.syncedValid = false;
 
     const Transform& t = e.object->transform;
     e.present = e.object->activeInHierarchy();
@@ -382,27 +383,7 @@ void BulletWorld::buildBody(BodyEntry& e, Vec3 keepVelocity, Vec3 keepSpin) {
 
 // Returns false when the change needs a rebuild (kinematic switched).
 bool BulletWorld::applySettings(BodyEntry& e, float dt, bool force) {
-    const Rigidbody& rb = *e.rb;
-    BodySettings s;
-    s.mass = std::max(rb.mass, 1e-4f);
-    s.drag = rb.drag;
-    s.angularDrag = rb.angularDrag;
-    s.friction = rb.friction;
-    for (auto& slot : e.slots)
-        if (slot->childIndex >= 0 && slot->key.friction >= 0) {
-            s.friction = slot->key.friction;
-            break;
-        }
-    s.restitution = rb.restitution;
-    s.dt = dt;
-    s.useGravity = rb.useGravity;
-    s.isKinematic = rb.isKinematic;
-    s.ccd = rb.continuousCollision;
-    const Constraints& c = rb.constraints;
-    const bool freeze[6] = {c.freezePositionX, c.freezePositionY, c.freezePositionZ,
-                            c.freezeRotationX, c.freezeRotationY, c.freezeRotationZ};
-    std::copy(std::begin(freeze), std::end(freeze), std::begin(s.freeze));
-    s.gravity = gravityValue;
+    const BodySettings s = settingsOf(e, dt, gravityValue);
     if (!force && s == e.applied) return true;
     if (!force && s.isKinematic != e.applied.isKinematic) return false;
     e.applied = s;

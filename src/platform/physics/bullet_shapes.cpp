@@ -13,8 +13,6 @@ constexpr float kDefaultMargin = 0.04f;
 
 float marginFor(float smallestHalf) { return std::max(1e-4f, std::min(kDefaultMargin, smallestHalf * 0.25f)); }
 
-int axisOf(int direction) { return std::clamp(direction, 0, 2); }
-
 // Radial and axial scale of a shape that runs along `axis`.
 Vec2 axisScale(Vec3 s, int axis) {
     float radial = 0;
@@ -38,45 +36,6 @@ ShapeKind shapeKindOf(const Collider& c) {
     if (dynamic_cast<const CylinderCollider*>(&c)) return ShapeKind::Cylinder;
     if (dynamic_cast<const TerrainCollider*>(&c)) return ShapeKind::Terrain;
     return ShapeKind::None;
-}
-
-// Read every step for every collider, so no dynamic_cast here.
-ShapeKey shapeKeyOf(const Collider& c, ShapeKind kind, Vec3 scale) {
-    ShapeKey k;
-    k.kind = kind;
-    k.trigger = c.isTrigger;
-    k.center = c.center;
-    k.scale = scale;
-    k.friction = c.friction;
-    switch (kind) {
-    case ShapeKind::Box:
-        k.size = static_cast<const BoxCollider&>(c).size;
-        break;
-    case ShapeKind::Sphere:
-        k.size = Vec3{static_cast<const SphereCollider&>(c).radius, 0, 0};
-        break;
-    case ShapeKind::Capsule: {
-        const auto& capsule = static_cast<const CapsuleCollider&>(c);
-        k.size = Vec3{capsule.radius, capsule.height, 0};
-        k.direction = axisOf(capsule.direction);
-        break;
-    }
-    case ShapeKind::Cylinder: {
-        const auto& cylinder = static_cast<const CylinderCollider&>(c);
-        k.size = Vec3{cylinder.radius, cylinder.height, 0};
-        k.direction = axisOf(cylinder.direction);
-        break;
-    }
-    case ShapeKind::Terrain:
-        // A terrain is placed by its corner, never scaled, and always solid.
-        k.trigger = false;
-        k.center = Vec3{0};
-        k.scale = Vec3{1};
-        break;
-    case ShapeKind::None:
-        break;
-    }
-    return k;
 }
 
 std::unique_ptr<btCollisionShape> makeShape(const ShapeKey& k) {

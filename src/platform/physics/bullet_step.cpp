@@ -84,7 +84,11 @@ void BulletWorld::syncFromTransforms(float dt) {
         if (!present) continue;
 
         const Transform& t = e.object->transform;
-        bool needRebuild = lossyScale(t) != e.lastScale;
+        const PoseSource source = poseSourceOf(t);
+        // Unmoved since the last sync (most objects: sleeping crates, props): its position,
+        // rotation and scale are the ones the physics has.
+        const bool unmoved = e.syncedValid && source == e.synced;
+        bool needRebuild = !unmoved && lossyScale(t) != e.lastScale;
         for (auto& s : e.slots) {
             if (needRebuild) break;
             if (shapeKeyOf(*s->collider, s->kind, e.lastScale) != s->key) {
@@ -106,10 +110,11 @@ void BulletWorld::syncFromTransforms(float dt) {
                 }
             }
         }
-        if (e.body && e.rb && !applySettings(e, dt, false)) needRebuild = true;
+        if (e.body && e.rb && !(settingsOf(e, dt, gravityValue) == e.applied) && !applySettings(e, dt, false))
+            needRebuild = true;
         if (needRebuild) {
             rebuild(e);
-        } else {
+        } else if (!unmoved) {
             const Vec3 p = t.position();
             const Quat q = t.rotation();
             if (p != e.lastPos || q != e.lastRot) teleport(e, p, q);
@@ -118,6 +123,9 @@ void BulletWorld::syncFromTransforms(float dt) {
             e.stepVelocity = fromBt(e.body->getLinearVelocity());
             e.freezeRef = e.lastPos;
         }
+        // lastPos, lastRot and lastScale are now the transform's (a NaN never is).
+        e.synced = source;
+        e.syncedValid = e.lastPos == e.lastPos && e.lastRot == e.lastRot && e.lastScale == e.lastScale;
     }
 }
 
@@ -150,6 +158,7 @@ void BulletWorld::writeBack() {
         t.setRotation(q);
         e.lastPos = t.position();
         e.lastRot = t.rotation();
+        e.syncedValid = false;
         moveSlots(e, tr, e.rb->continuousCollision, true);
     }
 }

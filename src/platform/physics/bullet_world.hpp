@@ -11,6 +11,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -78,6 +79,29 @@ struct BodySettings {
     bool operator==(const BodySettings&) const = default;
 };
 
+
+// What an object's pose was worked out from at the last sync: its transform's local values,
+// its parent and the version of the parent's world matrix. While all of them hold, the
+// position, rotation and world scale are the ones the physics already has.
+struct PoseSource {
+    Vec3 position{0};
+    Quat rotation = kIdentity;
+    Vec3 scale{1};
+    const Transform* parent = nullptr;
+    std::uint64_t parentVersion = 0;
+    bool operator==(const PoseSource&) const = default;
+};
+
+inline PoseSource poseSourceOf(const Transform& t) {
+    const Transform* parent = t.parent();
+    std::uint64_t version = 0;
+    if (parent) {
+        parent->worldMatrix();
+        version = parent->worldVersion();
+    }
+    return {t.localPosition, t.localRotation, t.localScale, parent, version};
+}
+
 struct BodyEntry {
     BulletWorld* world = nullptr;
     GameObject* object = nullptr;
@@ -100,9 +124,42 @@ struct BodyEntry {
     Vec3 freezeRef{0};
     Vec3 stepVelocity{0};  // linear velocity at the start of the last step
     Vec3 unitInertia{1};   // local inertia per unit of mass
+    // The transform the last sync found lastPos, lastRot and lastScale in; invalid once
+    // anything else sets them (a rebuild, the write-back).
+    PoseSource synced;
+    bool syncedValid = false;
 
     bool dynamic() const { return body && rb && !rb->isKinematic; }
 };
+
+// The values an entry's Rigidbody asks for now (read every step for every body).
+inline BodySettings settingsOf(const BodyEntry& e, float dt, Vec3 gravity) {
+    const Rigidbody& rb = *e.rb;
+    BodySettings s;
+    s.mass = std::max(rb.mass, 1e-4f);
+    s.drag = rb.drag;
+    s.angularDrag = rb.angularDrag;
+    s.friction = rb.friction;
+    for (auto& slot : e.slots)
+        if (slot->childIndex >= 0 && slot->key.friction >= 0) {
+            s.friction = slot->key.friction;
+            break;
+        }
+    s.restitution = rb.restitution;
+    s.dt = dt;
+    s.useGravity = rb.useGravity;
+    s.isKinematic = rb.isKinematic;
+    s.ccd = rb.continuousCollision;
+    const Constraints& c = rb.constraints;
+    s.freeze[0] = c.freezePositionX;
+    s.freeze[1] = c.freezePositionY;
+    s.freeze[2] = c.freezePositionZ;
+    s.freeze[3] = c.freezeRotationX;
+    s.freeze[4] = c.freezeRotationY;
+    s.freeze[5] = c.freezeRotationZ;
+    s.gravity = gravity;
+    return s;
+}
 
 // A touching pair of colliders; `a` sorts before `b`.
 struct PairContact {
@@ -297,8 +354,45 @@ namespace dr::physics {
 Vec3 lossyScale(const Transform& t);
 // Which shape a collider component is (looked up once per collider).
 ShapeKind shapeKindOf(const Collider& c);
-// The shape values of a collider of a known kind at a given world scale.
-ShapeKey shapeKeyOf(const Collider& c, ShapeKind kind, Vec3 scale);
+// The shape values of a collider of a known kind at a given world scale. Read every step
+// for every collider, so no dynamic_cast here.
+inline ShapeKey shapeKeyOf(const Collider& c, ShapeKind kind, Vec3 scale) {
+    ShapeKey k;
+    k.kind = kind;
+    k.trigger = c.isTrigger;
+    k.center = c.center;
+    k.scale = scale;
+    k.friction = c.friction;
+    switch (kind) {
+    case ShapeKind::Box:
+        k.size = static_cast<const BoxCollider&>(c).size;
+        break;
+    case ShapeKind::Sphere:
+        k.size = Vec3{static_cast<const SphereCollider&>(c).radius, 0, 0};
+        break;
+    case ShapeKind::Capsule: {
+        const auto& capsule = static_cast<const CapsuleCollider&>(c);
+        k.size = Vec3{capsule.radius, capsule.height, 0};
+        k.direction = std::clamp(capsule.direction, 0, 2);
+        break;
+    }
+    case ShapeKind::Cylinder: {
+        const auto& cylinder = static_cast<const CylinderCollider&>(c);
+        k.size = Vec3{cylinder.radius, cylinder.height, 0};
+        k.direction = std::clamp(cylinder.direction, 0, 2);
+        break;
+    }
+    case ShapeKind::Terrain:
+        // A terrain is placed by its corner, never scaled, and always solid.
+        k.trigger = false;
+        k.center = Vec3{0};
+        k.scale = Vec3{1};
+        break;
+    case ShapeKind::None:
+        break;
+    }
+    return k;
+}
 // A primitive shape for a key (not for terrain), and the collider centre in the object frame.
 std::unique_ptr<btCollisionShape> makeShape(const ShapeKey& k);
 btTransform centerOffset(const ShapeKey& k);
