@@ -38,33 +38,40 @@ int laneOf(float z) {
     return best;
 }
 
-// Adds the object of every component of type T to `out`, marked with `kind`.
+// Merges the objects of every component of type T (in instantiation order, as the engine
+// gives them) into `out`, marked with `kind`; an object already there gains the kind.
 template <class T>
-void addOwners(Engine& e, std::vector<RoadObject>& out, unsigned kind) {
+void addOwners(Engine& e, std::vector<RoadObject>& out, std::vector<RoadObject>& scratch, unsigned kind) {
+    scratch.clear();
+    std::size_t i = 0;
     for (T* c : e.allComponents<T>()) {
         GameObject& o = c->gameObject();
-        out.push_back({o.serial(), &o, kind});
+        const std::uint64_t serial = o.serial();
+        while (i < out.size() && out[i].serial < serial) scratch.push_back(out[i++]);
+        if (i < out.size() && out[i].serial == serial) {
+            scratch.push_back(out[i++]);
+            scratch.back().kinds |= kind;
+        } else if (!scratch.empty() && scratch.back().serial == serial) {
+            scratch.back().kinds |= kind;  // a second component of the kind on one object
+        } else {
+            scratch.push_back({serial, &o, kind});
+        }
     }
+    while (i < out.size()) scratch.push_back(out[i++]);
+    out.swap(scratch);
 }
 
 // The objects the road ahead is read from, in instantiation order (the lane scores add up
 // in that order), each once with all its kinds: hazards, zombies (the objects tagged
 // "Enemy") and pickups. Everything else on the road weighs nothing, so it is not looked at.
-void roadObjects(Engine& e, std::vector<RoadObject>& out) {
+void roadObjects(Engine& e, std::vector<RoadObject>& out, std::vector<RoadObject>& scratch) {
     out.clear();
-    addOwners<Obsticals>(e, out, RoadObject::kHazard);
-    addOwners<RollingBomb>(e, out, RoadObject::kHazard);
-    addOwners<Enemy>(e, out, 0);
-    addOwners<Coin>(e, out, RoadObject::kCoin);
-    addOwners<PowerUp>(e, out, RoadObject::kPowerUp);
-    addOwners<Crates>(e, out, RoadObject::kCrate);
-    std::sort(out.begin(), out.end(), [](const RoadObject& a, const RoadObject& b) { return a.serial < b.serial; });
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        if (kept > 0 && out[kept - 1].serial == out[i].serial) out[kept - 1].kinds |= out[i].kinds;
-        else out[kept++] = out[i];
-    }
-    out.resize(kept);
+    addOwners<Crates>(e, out, scratch, RoadObject::kCrate);
+    addOwners<Obsticals>(e, out, scratch, RoadObject::kHazard);
+    addOwners<RollingBomb>(e, out, scratch, RoadObject::kHazard);
+    addOwners<Enemy>(e, out, scratch, 0);
+    addOwners<Coin>(e, out, scratch, RoadObject::kCoin);
+    addOwners<PowerUp>(e, out, scratch, RoadObject::kPowerUp);
 }
 }  // namespace
 
@@ -204,7 +211,7 @@ int Autopilot::chooseLane(Engine& e, const MainRoller& roller, float rollerX, in
     std::array<float, 3> danger{1e9f, 1e9f, 1e9f};  // distance to the nearest hazard per lane
     auto* ui = e.findComponent<UIManager>("UIManager");
     float healthShare = (ui && ui->startHealth > 0) ? roller.health / ui->startHealth : 1;
-    roadObjects(e, road);
+    roadObjects(e, road, roadScratch);
     for (const RoadObject& r : road) {
         GameObject& o = *r.object;
         if (!o.activeInHierarchy()) continue;

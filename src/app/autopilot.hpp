@@ -62,7 +62,7 @@ private:
     long laneMoves = 0;
     int lastLoad = -1;
     int levelChosenAt = -1;  // the scene load in which a level was started
-    std::vector<RoadObject> road;  // chooseLane's objects, kept for its memory
+    std::vector<RoadObject> road, roadScratch;  // chooseLane's objects, kept for their memory
 };
 
 }  // namespace dr::app
