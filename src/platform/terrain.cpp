@@ -110,6 +110,11 @@ struct TerrainData::Cell {
     float fu = 0, fv = 0;
     float h00 = 0, h10 = 0, h01 = 0, h11 = 0;  // world units; h10 is one column on
     bool upper() const { return fu + fv > 1; }
+    // The height on the cell's triangle under the point.
+    float height() const {
+        if (!upper()) return h00 + fu * (h10 - h00) + fv * (h01 - h00);
+        return h11 + (1 - fu) * (h01 - h11) + (1 - fv) * (h10 - h11);
+    }
 };
 
 TerrainData::Cell TerrainData::cellAt(float localX, float localZ) const {
@@ -117,20 +122,24 @@ TerrainData::Cell TerrainData::cellAt(float localX, float localZ) const {
     const float u = std::clamp(localX / terrainSize.x * last, 0.0f, last);
     const float v = std::clamp(localZ / terrainSize.z * last, 0.0f, last);
     Cell cell;
-    cell.c = std::min(int(u), resolution - 2);
-    cell.r = std::min(int(v), resolution - 2);
+    // Clamped both ways: a point that is not a number must still read inside the field.
+    cell.c = std::clamp(int(u), 0, resolution - 2);
+    cell.r = std::clamp(int(v), 0, resolution - 2);
     cell.fu = u - float(cell.c);
     cell.fv = v - float(cell.r);
-    cell.h00 = getHeight(cell.c, cell.r);
-    cell.h10 = getHeight(cell.c + 1, cell.r);
-    cell.h01 = getHeight(cell.c, cell.r + 1);
-    cell.h11 = getHeight(cell.c + 1, cell.r + 1);
+    // The cell's corners are inside the field: read them straight.
+    const float* row0 = heights.data() + std::size_t(cell.r) * std::size_t(resolution) + std::size_t(cell.c);
+    const float* row1 = row0 + resolution;
+    cell.h00 = row0[0] * terrainSize.y;
+    cell.h10 = row0[1] * terrainSize.y;
+    cell.h01 = row1[0] * terrainSize.y;
+    cell.h11 = row1[1] * terrainSize.y;
     return cell;
 }
 
 float TerrainData::interpolatedHeight(float localX, float localZ) const {
-    Vec3 unused;
-    return interpolatedHeight(localX, localZ, unused);
+    const Cell k = cellAt(localX, localZ);
+    return k.height();
 }
 
 Vec3 TerrainData::interpolatedNormal(float localX, float localZ) const {
@@ -145,8 +154,7 @@ float TerrainData::interpolatedHeight(float localX, float localZ, Vec3& normal) 
     const float slopeX = k.upper() ? k.h11 - k.h01 : k.h10 - k.h00;
     const float slopeZ = k.upper() ? k.h11 - k.h10 : k.h01 - k.h00;
     normal = glm::normalize(Vec3{-slopeX / dx, 1, -slopeZ / dz});
-    if (!k.upper()) return k.h00 + k.fu * (k.h10 - k.h00) + k.fv * (k.h01 - k.h00);
-    return k.h11 + (1 - k.fu) * (k.h01 - k.h11) + (1 - k.fv) * (k.h10 - k.h11);
+    return k.height();
 }
 
 void TerrainData::setAlphamapResolution(int width, int height) {
