@@ -5,6 +5,8 @@
 #include "platform/terrain.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace dr {
 
@@ -45,7 +47,13 @@ void GroundFitter::fit() {
         p.y = base.y + t->terrainData->interpolatedHeight(p.x - base.x, localZ) + heightOffset;
         transform().setPosition(p);
     }
-    transform().setRotation(eulerDegrees(0, yawDegrees, 0));
+    // The turn is worked out again only when the yaw changed (compared bit for bit).
+    if (std::bit_cast<std::uint32_t>(yawDegrees) != rotationYawBits || !rotationKnown) {
+        yawRotation = eulerDegrees(0, yawDegrees, 0);
+        rotationYawBits = std::bit_cast<std::uint32_t>(yawDegrees);
+        rotationKnown = true;
+    }
+    transform().setRotation(yawRotation);
     // A falling body would pile up speed between fits and tunnel through the ground.
     if (auto* rb = gameObject().getComponent<Rigidbody>(); rb && !rb->isKinematic) {
         Vec3 v = rb->velocity();

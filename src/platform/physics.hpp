@@ -7,6 +7,7 @@
 // its velocity. Contacts are reported after each step to every component of both objects.
 #include "platform/object.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -161,6 +162,10 @@ public:
 
 private:
     float yawDegrees = 0;
+    // eulerDegrees(0, yawDegrees, 0), remembered with the yaw it was worked out for.
+    Quat yawRotation = kIdentity;
+    std::uint32_t rotationYawBits = 0;
+    bool rotationKnown = false;
     void fit();
 };
 
