@@ -1,7 +1,9 @@
 // Costs of the world: creating one ground tile (instantiation with its terrain, collider
-// and road flattening, then its start-up: jump sections and the spawners' start), and the
-// frames of a run while a new tile's content spawns, one object per spawner per frame.
+// and road flattening, then its start-up: jump sections and the spawners' start), with its
+// field ready written as in a run, and the frames of a run while a new tile's content
+// spawns, one object per spawner per frame.
 #include "core/player_data.hpp"
+#include "platform/terrain_stock.hpp"
 #include "scenes/build_list.hpp"
 #include "scenes/run_scene.hpp"
 #include "vehicle/main_roller.hpp"
@@ -38,8 +40,15 @@ void BM_CreateGroundTile(benchmark::State& state) {
     RunContext ctx{e, level};
     buildRunWorld(ctx);
     e.frame(0);
+    const auto fillers = e.allComponents<dr::TerrainStockFiller>();
+    const std::shared_ptr<dr::TerrainStock> stock = fillers.empty() ? nullptr : fillers.front()->stock;
+    // The run writes the next fields over the frames between tiles.
+    auto fill = [&](int next) {
+        for (int k = 0; stock && k < 10000 && !stock->ready(next); ++k) stock->step();
+    };
     int i = 0;
     float x = 0;
+    fill(i);
     for (auto _ : state) {
         dr::GameObject& tile = e.instantiate(ctx.groundTemplates[std::size_t(i)], dr::Vec3{x, 0, -320}, dr::kIdentity);
         e.frame(0);  // start-ups: jump sections, spawners, scenery
@@ -48,6 +57,7 @@ void BM_CreateGroundTile(benchmark::State& state) {
         e.frame(0);
         i = (i + 1) % 7;
         x += 2000;
+        fill(i);
         state.ResumeTiming();
     }
 }

@@ -1,15 +1,19 @@
 // The headless figures of the performance budget that need a look inside a run, printed as
 // one JSON object (scripts/bench reads it):
-//   tiles: an autopiloted run, every frame timed; the frames that made a ground tile
-//          against the median frame.
+//   tiles: autopiloted runs, every frame timed in thread CPU time; the frames that placed a
+//          ground tile against the run's median frame, and the frames that wrote rows of the
+//          next tiles' fields ahead of time ("spread" frames) likewise; the worst of all runs.
+//          With several seeds (--tile-seeds 3,5,11,21) each run is measured against its own
+//          median.
 //   line:  runs in a row on one line (death screen and restart between them): what a run
 //          costs per second of game, first runs against the last ones.
-// Usage: sim_figures [--seed N] [--seconds S] [--line-runs N]
+// Usage: sim_figures [--seed N] [--tile-seeds N,N,...] [--seconds S] [--line-runs N]
 #include "app/autopilot.hpp"
 #include "app/cli.hpp"
 #include "app/game_setup.hpp"
 #include "app/headless_run.hpp"
 #include "platform/headless/headless_backend.hpp"
+#include "platform/terrain_stock.hpp"
 #include "world/ground.hpp"
 
 #include <algorithm>
@@ -69,17 +73,45 @@ struct Game {
     }
 };
 
-void tileFigures(std::uint64_t seed, double limit, std::ostream& out) {
+// Frames of one kind: their worst and mean cost, and the worst against its run's median.
+struct FrameKind {
+    std::size_t count = 0;
+    double worstUs = 0, sumUs = 0, worstOverMedian = 0;
+    void add(const std::vector<double>& frames, double median) {
+        for (double t : frames) {
+            ++count;
+            sumUs += t;
+            worstUs = std::max(worstUs, t);
+            if (median > 0) worstOverMedian = std::max(worstOverMedian, t / median);
+        }
+    }
+    double meanUs() const { return count ? sumUs / double(count) : 0; }
+};
+
+struct TileRun {
+    double played = 0;
+    std::size_t frames = 0;
+    double median = 0, p95 = 0;
+    std::vector<double> tiles, spread;
+};
+
+TileRun tileRun(std::uint64_t seed, double limit) {
     Scratch scratch;
     Game g(scratch.dir.string(), seed, false);
     bool madeTile = false;
     g.e.instantiateHooks.push_back([&](GameObject& o, const Template&) {
         if (o.getComponent<Ground>()) madeTile = true;
     });
-    std::vector<double> all, tiles;
-    double played = 0;
-    const auto start = Clock::now();
+    // The run scene's writer of the next tiles' fields, found again after each scene load.
+    Ref<TerrainStockFiller> filler;
+    TileRun run;
+    std::vector<double> all;
     for (long f = 0; f < long(4 * 3600 * 60); ++f) {
+        if (!filler) {
+            const auto found = g.e.allComponents<TerrainStockFiller>();
+            if (!found.empty()) filler = found.front();
+        }
+        const unsigned long work = filler ? filler->workFrames : 0;
         madeTile = false;
         const double a = threadCpuSeconds();
         g.e.frame(g.backend.frameTime);
@@ -87,25 +119,43 @@ void tileFigures(std::uint64_t seed, double limit, std::ostream& out) {
         g.observer.update(g.e);
         if (g.observer.runStarted()) {
             all.push_back(t);
-            if (madeTile) tiles.push_back(t);
+            if (madeTile) run.tiles.push_back(t);
+            if (filler && filler->workFrames != work) run.spread.push_back(t);
         }
-        played = g.observer.runSeconds(g.e);
-        if ((g.observer.dead() && g.observer.creditFinished(g.e)) || played >= limit || g.e.quitting()) break;
+        run.played = g.observer.runSeconds(g.e);
+        if ((g.observer.dead() && g.observer.creditFinished(g.e)) || run.played >= limit || g.e.quitting()) break;
+    }
+    std::sort(all.begin(), all.end());
+    run.frames = all.size();
+    run.median = all.empty() ? 0 : all[all.size() / 2];
+    run.p95 = all.empty() ? 0 : all[all.size() * 95 / 100];
+    return run;
+}
+
+void tileFigures(const std::vector<std::uint64_t>& seeds, double limit, std::ostream& out) {
+    const auto start = Clock::now();
+    FrameKind tiles, spread;
+    double played = 0, median = 0, p95OverMedian = 0;
+    std::size_t frames = 0;
+    for (std::uint64_t seed : seeds) {
+        const TileRun run = tileRun(seed, limit);
+        played += run.played;
+        frames += run.frames;
+        median = std::max(median, run.median);
+        if (run.median > 0) p95OverMedian = std::max(p95OverMedian, run.p95 / run.median);
+        tiles.add(run.tiles, run.median);
+        spread.add(run.spread, run.median);
     }
     const double wall = seconds(Clock::now() - start);
-    std::vector<double> sorted = all;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
-    double worstTile = 0, sumTile = 0;
-    for (double t : tiles) {
-        worstTile = std::max(worstTile, t);
-        sumTile += t;
-    }
-    out << "\"tiles\": {\"gameSeconds\": " << played << ", \"wallSeconds\": " << wall
-        << ", \"frames\": " << all.size() << ", \"medianFrameUs\": " << median
-        << ", \"tileFrames\": " << tiles.size() << ", \"worstTileFrameUs\": " << worstTile
-        << ", \"meanTileFrameUs\": " << (tiles.empty() ? 0 : sumTile / double(tiles.size()))
-        << ", \"worstTileOverMedian\": " << (median > 0 ? worstTile / median : 0) << "}";
+    // medianFrameUs: the largest of the runs' medians; p95FrameOverMedian: how far the
+    // ordinary frames of a run already spread.
+    out << "\"tiles\": {\"runs\": " << seeds.size() << ", \"gameSeconds\": " << played
+        << ", \"wallSeconds\": " << wall << ", \"frames\": " << frames << ", \"medianFrameUs\": " << median
+        << ", \"p95FrameOverMedian\": " << p95OverMedian << ", \"tileFrames\": " << tiles.count
+        << ", \"worstTileFrameUs\": " << tiles.worstUs << ", \"meanTileFrameUs\": " << tiles.meanUs()
+        << ", \"worstTileOverMedian\": " << tiles.worstOverMedian << ", \"spreadFrames\": " << spread.count
+        << ", \"worstSpreadFrameUs\": " << spread.worstUs << ", \"meanSpreadFrameUs\": " << spread.meanUs()
+        << ", \"worstSpreadOverMedian\": " << spread.worstOverMedian << "}";
 }
 
 void lineFigures(std::uint64_t seed, int runs, std::ostream& out) {
@@ -136,11 +186,16 @@ void lineFigures(std::uint64_t seed, int runs, std::ostream& out) {
 
 int main(int argc, char** argv) {
     std::uint64_t seed = 3;
+    std::vector<std::uint64_t> tileSeeds;
     double limit = 300;
     int lineRuns = 12;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--seed") seed = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (a == "--tile-seeds") {
+            std::istringstream list(argv[i + 1]);
+            for (std::string s; std::getline(list, s, ',');) tileSeeds.push_back(std::strtoull(s.c_str(), nullptr, 10));
+        }
         else if (a == "--seconds") limit = std::atof(argv[i + 1]);
         else if (a == "--line-runs") lineRuns = std::atoi(argv[i + 1]);
         else {
@@ -149,7 +204,8 @@ int main(int argc, char** argv) {
         }
     }
     std::cout << "{";
-    tileFigures(seed, limit, std::cout);
+    if (tileSeeds.empty()) tileSeeds.push_back(seed);
+    tileFigures(tileSeeds, limit, std::cout);
     if (lineRuns > 1) {
         std::cout << ", ";
         lineFigures(seed, lineRuns, std::cout);

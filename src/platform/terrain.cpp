@@ -26,6 +26,44 @@ float cleanHeight(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1
 
 TerrainData::TerrainData() : heights(std::size_t(resolution) * std::size_t(resolution), 0.0f) {}
 
+TerrainData::TerrainData(Unwritten) : resolution(0) {}
+
+void TerrainData::reshapeUnwritten(int samples, int alphaWidth, int alphaHeight, std::vector<TerrainLayer> l) {
+    resolution = std::clamp(samples, kMinResolution, kMaxResolution);
+    heights.resize(std::size_t(resolution) * std::size_t(resolution));
+    layers = std::move(l);
+    alphaW = std::clamp(alphaWidth, 1, kMaxAlphaResolution);
+    alphaH = std::clamp(alphaHeight, 1, kMaxAlphaResolution);
+    alphas.resize(std::size_t(alphaW) * std::size_t(alphaH) * layers.size());
+    ++heightsVersion;
+    ++alphasVersion;
+}
+
+void TerrainData::setHeightRows(int firstRow, int rows, const float* values) {
+    const int first = std::max(firstRow, 0), last = std::min(firstRow + rows, resolution);
+    if (first >= last || !values) return;
+    const std::size_t res = std::size_t(resolution);
+    const float* in = values + std::size_t(first - firstRow) * res;
+    float* out = heights.data() + std::size_t(first) * res;
+    // cleanHeight in a form that compiles to straight vector code: NaN and below 0 go to 0
+    // (a -0 stays), above 1 to 1.
+    for (std::size_t i = 0, n = std::size_t(last - first) * res; i < n; ++i) {
+        const float v = in[i] >= 0.0f ? in[i] : 0.0f;
+        out[i] = v <= 1.0f ? v : 1.0f;
+    }
+    ++heightsVersion;
+}
+
+void TerrainData::setAlphamapRows(int firstRow, int rows, const float* values) {
+    const int first = std::max(firstRow, 0), last = std::min(firstRow + rows, alphaH);
+    if (first >= last || !values) return;
+    const std::size_t row = std::size_t(alphaW) * layers.size();
+    const float* in = values + std::size_t(first - firstRow) * row;
+    float* out = alphas.data() + std::size_t(first) * row;
+    for (std::size_t i = 0, n = std::size_t(last - first) * row; i < n; ++i) out[i] = in[i] == in[i] ? in[i] : 0.0f;
+    ++alphasVersion;
+}
+
 void TerrainData::setHeightmapResolution(int samples) {
     resolution = std::clamp(samples, kMinResolution, kMaxResolution);
     heights.assign(std::size_t(resolution) * std::size_t(resolution), 0.0f);
@@ -172,8 +210,13 @@ void TerrainData::setLayers(std::vector<TerrainLayer> l) {
     const std::size_t oldL = layers.size();
     layers = std::move(l);
     const std::size_t L = layers.size();
+    if (L == oldL) {
+        // The same number of layers: every weight stays where it is.
+        ++alphasVersion;
+        return;
+    }
     const std::size_t cells = std::size_t(alphaW) * std::size_t(alphaH);
-    std::vector<float> fresh(cells * L, 0.0f);
+    Samples fresh(cells * L, 0.0f);
     for (std::size_t cell = 0; cell < cells; ++cell) {
         for (std::size_t k = 0; k < std::min(oldL, L); ++k) fresh[cell * L + k] = alphas[cell * oldL + k];
         if (oldL == 0 && L > 0) fresh[cell * L] = 1;

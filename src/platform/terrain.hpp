@@ -8,9 +8,34 @@
 #include "platform/render.hpp"
 
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace dr {
+
+namespace detail {
+// Gives a field's storage its size without writing it: a new tile's field is written a few
+// rows at a time, so its memory is first touched then, not all at once.
+template <class T>
+struct UnwrittenAllocator {
+    using value_type = T;
+    UnwrittenAllocator() = default;
+    template <class U>
+    UnwrittenAllocator(const UnwrittenAllocator<U>&) {}
+    T* allocate(std::size_t n) { return std::allocator<T>{}.allocate(n); }
+    void deallocate(T* p, std::size_t n) { std::allocator<T>{}.deallocate(p, n); }
+    template <class U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const UnwrittenAllocator<U>&) const { return true; }
+};
+}  // namespace detail
 
 struct TerrainLayer {
     std::shared_ptr<Texture> texture;
@@ -20,6 +45,20 @@ struct TerrainLayer {
 class TerrainData {
 public:
     TerrainData();
+    // A field with no storage yet, for `reshapeUnwritten`.
+    struct Unwritten {};
+    explicit TerrainData(Unwritten);
+
+    // Sets the resolution, the paint's size and its layers without writing the samples:
+    // the field is then filled a few rows at a time with setHeightRows and setAlphamapRows,
+    // and every row must be written before anything reads the data. Storage of the same
+    // sizes is kept, so refilling a field touches no fresh memory.
+    void reshapeUnwritten(int samples, int alphaWidth, int alphaHeight, std::vector<TerrainLayer> layers);
+    // Whole rows: `rows` rows from `firstRow` on, row-major, resolution values a row for the
+    // heights (kept in 0..1), alphamapWidth x layers a row for the paint. Rows outside the
+    // field are skipped.
+    void setHeightRows(int firstRow, int rows, const float* values);
+    void setAlphamapRows(int firstRow, int rows, const float* values);
 
     int heightmapResolution() const { return resolution; }
     // Resizes the field (all heights 0).
@@ -70,16 +109,21 @@ private:
     struct Cell;
     Cell cellAt(float localX, float localZ) const;
 
+    using Samples = std::vector<float, detail::UnwrittenAllocator<float>>;
     int resolution = 257;
     Vec3 terrainSize{2000, 100, 2000};
-    std::vector<float> heights;
+    Samples heights;
     int alphaW = 0, alphaH = 0;
-    std::vector<float> alphas;
+    Samples alphas;
     unsigned heightsVersion = 1, alphasVersion = 1;
 };
 
 class Terrain : public Component {
 public:
+    Terrain() = default;
+    // With its data from the start (a tile's prepared field), not a blank one replaced.
+    explicit Terrain(std::shared_ptr<TerrainData> data) : terrainData(std::move(data)) {}
+
     // Each tile has its own data: shaping a new tile never reshapes a live one.
     std::shared_ptr<TerrainData> terrainData = std::make_shared<TerrainData>();
 

@@ -20,6 +20,7 @@
 #include "platform/random.hpp"
 #include "platform/render.hpp"
 #include "platform/terrain.hpp"
+#include "platform/terrain_stock.hpp"
 #include "world/auto_road_heights.hpp"
 #include "world/day_night_circle.hpp"
 #include "world/enviroment_effects.hpp"
@@ -279,7 +280,7 @@ TileShape makeShape(RunLevel level, int templateIndex) {
     return s;
 }
 
-const TileShape& shapeOf(RunLevel level, int templateIndex) {
+std::shared_ptr<const TileShape> sharedShapeOf(RunLevel level, int templateIndex) {
     // Made once per process: the shapes depend only on the level and the template. Engines
     // side by side share them.
     static std::map<std::pair<int, int>, std::shared_ptr<const TileShape>> cache;
@@ -288,8 +289,10 @@ const TileShape& shapeOf(RunLevel level, int templateIndex) {
     auto key = std::make_pair(int(level), templateIndex);
     auto it = cache.find(key);
     if (it == cache.end()) it = cache.emplace(key, std::make_shared<const TileShape>(makeShape(level, templateIndex))).first;
-    return *it->second;
+    return it->second;
 }
+
+const TileShape& shapeOf(RunLevel level, int templateIndex) { return *sharedShapeOf(level, templateIndex); }
 
 float shapeHeight(const TileShape& s, float x, float z) {
     return dr::art::sampleHeight(kTileGrid, s.heights, kHeightScale, x, z);
@@ -311,16 +314,28 @@ LevelArt artOf(RunLevel level) {
             dr::art::texture(look.liquidTexture)};
 }
 
-std::shared_ptr<dr::TerrainData> makeTileData(RunLevel level, int templateIndex, const LevelArt& art) {
-    const TileShape& shape = shapeOf(level, templateIndex);
-    auto data = std::make_shared<dr::TerrainData>();
-    data->setHeightmapResolution(kSamples);
-    data->setSize(Vec3{kTileLength, kHeightScale, kTerrainWidth});
-    data->setHeights(0, 0, kSamples, kSamples, shape.heights);
-    data->setLayers(art.layers);
-    data->setAlphamapResolution(kAlphaColumns, kAlphaRows);
-    data->setAlphamaps(0, 0, kAlphaColumns, kAlphaRows, shape.paint);
-    return data;
+// Samples of height and paint written into the next tile's field per frame: 48 rows of
+// heights or 32 of paint, a few pages of fresh memory, so a frame that prepares a field
+// costs about what an ordinary frame does. Seven fields are ready about 100 frames after
+// the scene starts, well inside the start countdown.
+constexpr std::size_t kFieldSamplesPerFrame = 12288;
+
+// The fields of the level's templates, each kept ready ahead of need.
+std::shared_ptr<dr::TerrainStock> makeTileFields(RunLevel level, const LevelArt& art) {
+    std::vector<dr::TerrainSource> sources;
+    for (int i = 0; i < kGroundTemplates; ++i) {
+        const auto shape = sharedShapeOf(level, i);
+        dr::TerrainSource s;
+        s.samples = kSamples;
+        s.size = Vec3{kTileLength, kHeightScale, kTerrainWidth};
+        s.heights = std::shared_ptr<const std::vector<float>>(shape, &shape->heights);
+        s.alphaWidth = kAlphaColumns;
+        s.alphaHeight = kAlphaRows;
+        s.layers = art.layers;
+        s.paint = std::shared_ptr<const std::vector<float>>(shape, &shape->paint);
+        sources.push_back(std::move(s));
+    }
+    return std::make_shared<dr::TerrainStock>(std::move(sources), kFieldSamplesPerFrame);
 }
 
 // ---- roadside scenery, the same on every tile of one template -----------------------------
@@ -621,15 +636,16 @@ Ground& addGroundKind(dr::GameObject& o, int templateIndex) {
 }
 
 dr::TemplateRef groundTemplate(RunLevel level, int index, const Content& content,
-                               const std::shared_ptr<const LevelArt>& art) {
+                               const std::shared_ptr<const LevelArt>& art,
+                               const std::shared_ptr<dr::TerrainStock>& fields) {
     auto pieces = std::make_shared<const std::vector<Piece>>(sceneryOf(level, index));
     return makeTemplate(
         "Ground" + std::to_string(index), "Ground",
-        [level, index, content, pieces, art](dr::GameObject& o) {
+        [level, index, content, pieces, art, fields](dr::GameObject& o) {
             // Components in this order: the terrain and its collider exist before the road
-            // is flattened, and the road is shaped before the spawners sample it.
-            auto& terrain = o.addComponent<dr::Terrain>();
-            terrain.terrainData = makeTileData(level, index, *art);
+            // is flattened, and the road is shaped before the spawners sample it. The
+            // terrain gets its template's field ready written.
+            o.addComponent<dr::Terrain>(fields->take(index));
             o.addComponent<dr::TerrainCollider>();
             auto& road = o.addComponent<AutoRoadHeights>();
             road.minAngleTan = kMinAngleTan;
@@ -658,7 +674,7 @@ public:
     }
 };
 
-void buildSceneObjects(RunContext& ctx) {
+void buildSceneObjects(RunContext& ctx, const std::shared_ptr<dr::TerrainStock>& fields) {
     dr::Engine& e = ctx.engine;
     const LevelLook& look = lookOf(ctx.level);
 
@@ -703,8 +719,10 @@ void buildSceneObjects(RunContext& ctx) {
         ps.color = look.fog;
         o.addComponent<EnviromentEffects>();
     });
-    e.spawn("RunWorldLinks", [&air](dr::GameObject& o) {
+    e.spawn("RunWorldLinks", [&air, &fields](dr::GameObject& o) {
         o.addComponent<RunWorldLinks>().enviromentEffects = air.getComponent<EnviromentEffects>();
+        // The next tiles' fields, written a few rows a frame.
+        o.addComponent<dr::TerrainStockFiller>().stock = fields;
     });
 }
 
@@ -714,8 +732,10 @@ void buildRunWorld(RunContext& ctx) {
     const Content content = makeContent(ctx.level);
     ctx.groundTemplates.clear();
     const auto art = std::make_shared<const LevelArt>(artOf(ctx.level));
-    for (int i = 0; i < kGroundTemplates; ++i) ctx.groundTemplates.push_back(groundTemplate(ctx.level, i, content, art));
+    const auto fields = makeTileFields(ctx.level, *art);
+    for (int i = 0; i < kGroundTemplates; ++i)
+        ctx.groundTemplates.push_back(groundTemplate(ctx.level, i, content, art, fields));
     // The generation marker: the chain only reads its position.
     ctx.markerTemplate = makeTemplate("GroundGeneratingReference", "Untagged", nullptr);
-    buildSceneObjects(ctx);
+    buildSceneObjects(ctx, fields);
 }

@@ -1,0 +1,168 @@
+// Ready terrain fields: a field written a few rows a step, one written at once when none is
+// ready, and one written again into a removed tile's memory are all the same field as the
+// terrain written the ordinary way; the step after a take does no work.
+#include "platform/terrain_stock.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+// Everything a terrain's data holds that a tile can see.
+struct Snapshot {
+    int samples = 0, alphaWidth = 0, alphaHeight = 0, layers = 0;
+    dr::Vec3 size{0};
+    std::vector<float> heights, paint;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshotOf(const dr::TerrainData& d) {
+    Snapshot s;
+    s.samples = d.heightmapResolution();
+    s.alphaWidth = d.alphamapWidth();
+    s.alphaHeight = d.alphamapHeight();
+    s.layers = d.alphamapLayers();
+    s.size = d.size();
+    s.heights = d.getHeights(0, 0, s.samples, s.samples);
+    s.paint = d.getAlphamaps(0, 0, s.alphaWidth, s.alphaHeight);
+    return s;
+}
+
+// A source with values outside 0..1 and NaNs among them, so that cleaning is compared too.
+dr::TerrainSource source(int samples, int alphaWidth, int alphaHeight, int layers, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(-0.5f, 1.5f);
+    auto fill = [&](std::size_t n) {
+        auto v = std::make_shared<std::vector<float>>(n);
+        for (std::size_t i = 0; i < n; ++i) (*v)[i] = i % 11 == 3 ? std::nanf("") : value(random);
+        return v;
+    };
+    dr::TerrainSource s;
+    s.samples = samples;
+    s.size = dr::Vec3{float(samples) * 10, 40, float(samples) * 5};
+    s.heights = fill(std::size_t(samples) * std::size_t(samples));
+    s.alphaWidth = alphaWidth;
+    s.alphaHeight = alphaHeight;
+    s.layers.resize(std::size_t(layers));
+    s.paint = fill(std::size_t(alphaWidth) * std::size_t(alphaHeight) * std::size_t(layers));
+    return s;
+}
+
+// The same terrain written the ordinary way, all at once.
+Snapshot written(const dr::TerrainSource& s) {
+    dr::TerrainData d;
+    d.setHeightmapResolution(s.samples);
+    d.setSize(s.size);
+    d.setHeights(0, 0, s.samples, s.samples, *s.heights);
+    d.setLayers(s.layers);
+    d.setAlphamapResolution(s.alphaWidth, s.alphaHeight);
+    d.setAlphamaps(0, 0, s.alphaWidth, s.alphaHeight, *s.paint);
+    return snapshotOf(d);
+}
+
+// A large and a small terrain, with different layer counts.
+std::vector<dr::TerrainSource> twoSources() { return {source(9, 5, 7, 3, 1), source(4, 3, 2, 2, 2)}; }
+
+int stepUntilReady(dr::TerrainStock& stock) {
+    int steps = 0;
+    while (stock.step()) EXPECT_LT(++steps, 10000);
+    return steps;
+}
+
+TEST(TerrainStock, FieldsWrittenOverStepsEqualTheTerrainWrittenAtOnce) {
+    const auto sources = twoSources();
+    // Rows of 9 heights and of 15 paint weights (9 and 7 rows) for the first source, of 4
+    // and of 6 (4 and 2 rows) for the second.
+    struct Case {
+        std::size_t budget;
+        int steps;
+    } cases[] = {
+        {1, 22},       // one row a step, however small the budget
+        {10, 16 + 4},  // the second source's heights two rows a step
+        {27, 10 + 2},  // the second source's heights and one paint row in one step
+        {1000000, 2},  // a whole field a step, one source after the other
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budget);
+        dr::TerrainStock stock(sources, c.budget);
+        EXPECT_FALSE(stock.ready(0));
+        EXPECT_EQ(stepUntilReady(stock), c.steps);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_TRUE(stock.ready(k));
+            EXPECT_EQ(snapshotOf(*stock.take(k)), written(sources[std::size_t(k)])) << "source " << k;
+            EXPECT_FALSE(stock.ready(k));
+        }
+    }
+}
+
+TEST(TerrainStock, AFieldTakenBeforeItIsReadyIsWrittenAtOnceAndTheNextStepRests) {
+    const auto sources = twoSources();
+    dr::TerrainStock stock(sources, 9);  // one row of the first source's heights a step
+    // Nothing written yet; then the first source half written.
+    EXPECT_EQ(snapshotOf(*stock.take(1)), written(sources[1]));
+    EXPECT_FALSE(stock.step()) << "the step after a take does no work";
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(stock.step());
+    EXPECT_FALSE(stock.ready(0));
+    EXPECT_EQ(snapshotOf(*stock.take(0)), written(sources[0]));
+    EXPECT_FALSE(stock.step());
+    // The copy under way was the one taken: both are written again from the start.
+    EXPECT_EQ(stepUntilReady(stock), 16 + 4);
+    EXPECT_EQ(snapshotOf(*stock.take(0)), written(sources[0]));
+    // Out of range: a blank field, and the stock is unchanged.
+    EXPECT_EQ(stock.take(2)->heightmapResolution(), 257);
+    EXPECT_TRUE(stock.ready(1));
+}
+
+TEST(TerrainStock, RemovedTilesFieldsAreWrittenAgainWithNothingLeftOfTheirOldTile) {
+    const auto sources = twoSources();
+    dr::TerrainStock stock(sources, 1000000);
+    stepUntilReady(stock);
+    std::shared_ptr<dr::TerrainData> big = stock.take(0), small = stock.take(1);
+    // Both tiles reshape and repaint their fields as a game would.
+    for (auto* d : {big.get(), small.get()}) {
+        float* h = d->heightsForEditing();
+        for (int i = 0; i < d->heightmapResolution() * d->heightmapResolution(); ++i) h[i] = 0.77f;
+        d->heightsEdited(0, d->heightmapResolution() - 1);
+        d->setAlphamaps(0, 0, d->alphamapWidth(), d->alphamapHeight(),
+                        std::vector<float>(std::size_t(d->alphamapWidth() * d->alphamapHeight() * d->alphamapLayers()), 9));
+    }
+    const dr::TerrainData* smallField = small.get();
+    const dr::TerrainData* bigField = big.get();
+
+    // A field someone still holds stays theirs.
+    std::shared_ptr<dr::TerrainData> holder = small;
+    small.reset();
+    EXPECT_EQ(stock.spareFields(), 0u);
+    holder.reset();
+    EXPECT_EQ(stock.spareFields(), 1u);
+    // The small tile's memory becomes the large terrain (grown), the large one's the small
+    // terrain (shrunk): each must hold its new terrain only.
+    EXPECT_FALSE(stock.step()) << "resting after the takes";
+    EXPECT_TRUE(stock.step());
+    EXPECT_EQ(stock.spareFields(), 0u);
+    big.reset();
+    EXPECT_EQ(stock.spareFields(), 1u);
+    EXPECT_TRUE(stock.step());
+    EXPECT_FALSE(stock.step());
+    auto again0 = stock.take(0), again1 = stock.take(1);
+    EXPECT_EQ(again0.get(), smallField);
+    EXPECT_EQ(again1.get(), bigField);
+    EXPECT_EQ(snapshotOf(*again0), written(sources[0]));
+    EXPECT_EQ(snapshotOf(*again1), written(sources[1]));
+}
+
+TEST(TerrainStock, FieldsOutliveTheirStock) {
+    std::shared_ptr<dr::TerrainData> field;
+    const auto sources = twoSources();
+    {
+        dr::TerrainStock stock(sources, 1000000);
+        stepUntilReady(stock);
+        field = stock.take(0);
+    }
+    EXPECT_EQ(snapshotOf(*field), written(sources[0]));
+    field.reset();  // freed, not handed to a stock that is gone
+}
+
+}  // namespace
