@@ -93,9 +93,7 @@ void BulletWorld::removeCollider(Collider& c) {
     // down removes everything unmarked and calls no handlers back.
     if (c.gameObject().isMarkedForDestroy()) exitsForRemovedSlot(*s);
     dropPairsOf(*s);
-    if (s->object && s->inWorld) world->removeCollisionObject(s->object.get());
-    s->inWorld = false;
-    s->changedStep = stepCount;
+    leaveWorld(*s);
     if (s->childIndex >= 0) {
         // The body's compound points at this shape: take the body out until it is rebuilt.
         takeOut(e);
@@ -142,11 +140,31 @@ void BulletWorld::takeOut(BodyEntry& e) {
     if (e.body && e.bodyInWorld) world->removeRigidBody(e.body.get());
     e.bodyInWorld = false;
     e.changedStep = stepCount;
-    for (auto& s : e.slots) {
-        if (s->object && s->inWorld) world->removeCollisionObject(s->object.get());
-        s->inWorld = false;
-        s->changedStep = stepCount;
+    for (auto& s : e.slots) leaveWorld(*s);
+}
+
+void BulletWorld::enterWorld(ColliderSlot& s) {
+    if (s.trigger()) {
+        world->addCollisionObject(s.object.get(), kTriggerGroup, kAllGroups);
+        triggersInWorld.push_back(&s);
+    } else {
+        world->addCollisionObject(s.object.get(), kStaticGroup, kAllGroups ^ kStaticGroup);
     }
+    s.inWorld = true;
+    s.changedStep = stepCount;
+}
+
+void BulletWorld::leaveWorld(ColliderSlot& s) {
+    if (s.object && s.inWorld) {
+        world->removeCollisionObject(s.object.get());
+        auto it = std::find(triggersInWorld.begin(), triggersInWorld.end(), &s);
+        if (it != triggersInWorld.end()) {
+            *it = triggersInWorld.back();
+            triggersInWorld.pop_back();
+        }
+    }
+    s.inWorld = false;
+    s.changedStep = stepCount;
 }
 
 void BulletWorld::wakeSlot(ColliderSlot& s) {
@@ -168,12 +186,7 @@ void BulletWorld::putIn(BodyEntry& e) {
     }
     for (auto& s : e.slots) {
         if (!s->object || s->inWorld || !s->wantEnabled) continue;
-        if (s->trigger())
-            world->addCollisionObject(s->object.get(), kTriggerGroup, kAllGroups);
-        else
-            world->addCollisionObject(s->object.get(), kStaticGroup, kAllGroups ^ kStaticGroup);
-        s->inWorld = true;
-        s->changedStep = stepCount;
+        enterWorld(*s);
         // One step awake, so it meets resting bodies and static colliders at once.
         s->object->setActivationState(ISLAND_SLEEPING);
         wakeSlot(*s);
@@ -227,11 +240,7 @@ void BulletWorld::checkTerrain(ColliderSlot& s) {
     }
     // The field itself changed (resolution, size or data): rebuild the whole object.
     markDirty(*s.entry);
-    if (s.object && s.inWorld) {
-        world->removeCollisionObject(s.object.get());
-        s.inWorld = false;
-        s.changedStep = stepCount;
-    }
+    leaveWorld(s);
     rebuild(*s.entry);
 }
 

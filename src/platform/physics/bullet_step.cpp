@@ -102,9 +102,7 @@ void BulletWorld::syncFromTransforms(float dt) {
                 needRebuild = true;  // the body's shape changes
             } else if (s->object) {
                 if (!enabled && s->inWorld) {
-                    world->removeCollisionObject(s->object.get());
-                    s->inWorld = false;
-                    s->changedStep = stepCount;
+                    leaveWorld(*s);
                 } else if (enabled) {
                     putIn(e);
                 }

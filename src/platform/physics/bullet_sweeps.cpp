@@ -2,7 +2,11 @@
 // its way, so triggers it passed through in one step still hear of it.
 #include "platform/physics/bullet_world.hpp"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <LinearMath/btTransformUtil.h>
+
 #include <algorithm>
+#include <cmath>
 
 namespace dr::physics {
 
@@ -28,6 +32,44 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
 
 }  // namespace
 
+// A solid's sweep keeps only triggers, so rather than walking the whole broadphase with
+// Bullet's sweep, it tests the triggers whose broadphase box comes near the way one by one,
+// as Bullet's sweep would (the moving shape's box about its origin, widened for its
+// turning, slid from the start to the end; the boxes Bullet's broadphase keeps). What it
+// finds does not depend on the order: a wall dragged along beside the road meets a few
+// triggers, not every crate on its way.
+void BulletWorld::sweepPastTriggers(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                                    btCollisionWorld::ConvexResultCallback& cb) const {
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(from, to, 1, linear, angular);
+    btTransform turn = btTransform::getIdentity();
+    turn.setRotation(from.getRotation());
+    btVector3 castMin, castMax;
+    shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1, castMin, castMax);
+    btVector3 lo = from.getOrigin(), hi = from.getOrigin();
+    lo.setMin(to.getOrigin());
+    hi.setMax(to.getOrigin());
+    lo += castMin;
+    hi += castMax;
+    // Room for the rounding of Bullet's own box test: a few more candidates, never fewer.
+    const btScalar far = std::max(lo.absolute()[lo.absolute().maxAxis()], hi.absolute()[hi.absolute().maxAxis()]);
+    const btScalar slack = btScalar(0.01) + far * btScalar(1e-5);
+    lo -= btVector3(slack, slack, slack);
+    hi += btVector3(slack, slack, slack);
+    for (const ColliderSlot* t : triggersInWorld) {
+        btCollisionObject* o = t->object.get();
+        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+        const btDbvtVolume& v = proxy->leaf->volume;
+        const btVector3& mn = v.Mins();
+        const btVector3& mx = v.Maxs();
+        if (mn.x() > hi.x() || mx.x() < lo.x() || mn.y() > hi.y() || mx.y() < lo.y() || mn.z() > hi.z() ||
+            mx.z() < lo.z())
+            continue;
+        if (!cb.needsCollision(proxy)) continue;
+        btCollisionWorld::objectQuerySingle(&shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
+    }
+}
+
 void BulletWorld::sweepMovedColliders() {
     swept.clear();
     std::vector<std::pair<const btCollisionObject*, int>>& hits = sweepHits;
@@ -49,13 +91,17 @@ void BulletWorld::sweepMovedColliders() {
             }
             // A short move is seen by the overlap at the end pose.
             if ((to.getOrigin() - s.sweepFrom.getOrigin()).length() < smallestHalfExtent(s.key)) continue;
+            const auto& shape = static_cast<const btConvexShape&>(*s.shape);
             SweepCollector cb;
             cb.self = &e;
             cb.hits = &hits;
             cb.m_collisionFilterGroup = s.trigger() ? kTriggerGroup : kStaticGroup;
             cb.m_collisionFilterMask = s.trigger() ? kAllGroups : kTriggerGroup;
             hits.clear();
-            world->convexSweepTest(static_cast<const btConvexShape*>(s.shape.get()), s.sweepFrom, to, cb);
+            if (s.trigger())
+                world->convexSweepTest(&shape, s.sweepFrom, to, cb);
+            else
+                sweepPastTriggers(shape, s.sweepFrom, to, cb);
             for (auto& [obj, child] : hits) {
                 ColliderSlot* other = resolve(obj, child);
                 if (!other || (!s.trigger() && !other->trigger())) continue;

@@ -31,6 +31,9 @@ btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject*
 void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // Bullet passes over a pair with neither side active (most pairs: resting crates on the
+    // ground); so do we, before looking any further.
+    if (!a->isActive() && !b->isActive()) return;
     if (isTriggerTerrainPair(BulletWorld::slotOf(a), BulletWorld::slotOf(b))) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
@@ -110,14 +113,6 @@ BulletWorld::~BulletWorld() {
     broadphase.reset();
     dispatcher.reset();
     config.reset();
-}
-
-ColliderSlot* BulletWorld::slotOf(const btCollisionObject* o) {
-    return o && o->getUserIndex() == kRoleSlot ? static_cast<ColliderSlot*>(o->getUserPointer()) : nullptr;
-}
-
-BodyEntry* BulletWorld::entryOf(const btCollisionObject* o) {
-    return o && o->getUserIndex() == kRoleBody ? static_cast<BodyEntry*>(o->getUserPointer()) : nullptr;
 }
 
 void BulletWorld::setGravity(Vec3 g) {

@@ -173,9 +173,10 @@ struct PairContact {
     // Something on either side moved this step; resting pairs (both asleep or static) go
     // on touching without stay events, as in common engines.
     bool awake = true;
-    // Found in a contact manifold (not only by a sweep or a terrain height test): while
-    // both sides rest, the manifold does not change and neither does the pair.
-    bool fromManifold = false;
+    // Found where the two overlap (in a contact manifold, or by the height test of a
+    // trigger over terrain), not only by a sweep: while both sides rest, the overlap does
+    // not change and neither does the pair.
+    bool byOverlap = false;
     int firstPoint = 0, pointCount = 0;  // in BulletWorld::points, as seen from `a`
 };
 
@@ -237,6 +238,10 @@ private:
     void wakeAround(ColliderSlot& s);
     void wakeSlot(ColliderSlot& s);
 
+    // A slot's own collision object into and out of the world.
+    void enterWorld(ColliderSlot& s);
+    void leaveWorld(ColliderSlot& s);
+
     void flushDirty();
     void syncFromTransforms(float dt);
     void teleport(BodyEntry& e, Vec3 p, Quat q);
@@ -257,6 +262,9 @@ private:
     bool awake(const btCollisionObject* o) const;
     bool resting(const btCollisionObject* o) const;
     bool resting(const ColliderSlot& s) const;
+    bool restingBody(const BodyEntry& e) const;
+    void sweepPastTriggers(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                           btCollisionWorld::ConvexResultCallback& cb) const;
 
     Engine& engine;
     Vec3 gravityValue{0, -9.81f, 0};
@@ -271,6 +279,7 @@ private:
     std::unordered_map<const GameObject*, BodyEntry*> entryByObject;
     std::vector<BodyEntry*> dirtyEntries;
     std::vector<ColliderSlot*> terrainSlots;
+    std::vector<ColliderSlot*> triggersInWorld;  // in no order
     std::uint64_t nextSlotId = 1;
     float lastDt = 0.02f;
     unsigned stepCount = 1;
@@ -278,6 +287,9 @@ private:
     // Contacts of the last step and the step before, sorted; events waiting for dispatch.
     std::vector<PairContact> current, previous;
     std::vector<PairContact> fresh;  // this step's pairs with a side that moved, sorted
+    // Where the fresh pairs went in `current`, and which pairs of `previous` were not
+    // carried over: the only ones that can make events.
+    std::vector<std::size_t> freshAt, previousLeft;
     std::vector<ContactPoint> points;
     std::vector<ContactEvent> events;
     std::vector<PairContact> swept;
@@ -338,6 +350,36 @@ inline btTransform poseOf(Vec3 p, Quat q) { return btTransform(toBt(glm::normali
 // The solid colliders of an object with a Rigidbody are that body's shape, never objects
 // of their own, whether they are on or off.
 inline bool partOfBody(const BodyEntry& e, const ColliderSlot& s) { return e.rb && !s.trigger() && !s.terrain(); }
+
+inline ColliderSlot* BulletWorld::slotOf(const btCollisionObject* o) {
+    return o && o->getUserIndex() == kRoleSlot ? static_cast<ColliderSlot*>(o->getUserPointer()) : nullptr;
+}
+
+inline BodyEntry* BulletWorld::entryOf(const btCollisionObject* o) {
+    return o && o->getUserIndex() == kRoleBody ? static_cast<BodyEntry*>(o->getUserPointer()) : nullptr;
+}
+
+// A collision object rests when it has not been awake, moved, woken, put into or taken out
+// of the world since the step before the last one. Bullet does not look at a pair of
+// resting objects (neither is active), so their contact points are as the last step left
+// them, and so are the pairs found in them. A static collider is awake for the step it is
+// moved or woken in, or the next one when that happens after a step (hence the margin of
+// one step); a body when it begins a step awake or ends it awake.
+inline bool BulletWorld::restingBody(const BodyEntry& e) const {
+    return e.body && e.bodyInWorld && !e.body->isActive() && e.activeStep != stepCount &&
+           e.changedStep + 1 < stepCount;
+}
+
+inline bool BulletWorld::resting(const ColliderSlot& s) const {
+    if (s.object) return s.inWorld && s.movedStep + 1 < stepCount && s.changedStep + 1 < stepCount;
+    return restingBody(*s.entry);
+}
+
+inline bool BulletWorld::resting(const btCollisionObject* o) const {
+    if (const ColliderSlot* s = slotOf(o)) return resting(*s);
+    const BodyEntry* e = entryOf(o);
+    return e && e->body.get() == o && restingBody(*e);
+}
 
 // The entry a collision object belongs to (its own slot's, or the body's).
 inline BodyEntry* ownerOf(const btCollisionObject* o) {

@@ -42,25 +42,6 @@ bool BulletWorld::awake(const btCollisionObject* o) const {
     return o->isActive();
 }
 
-// A collision object rests when it has not been awake, moved, woken, put into or taken out
-// of the world since the step before the last one. Bullet does not look at a pair of
-// resting objects (neither is active), so their contact points are as the last step left
-// them, and so are the pairs found in them. A static collider is awake for the step it is
-// moved or woken in, or the next one when that happens after a step (hence the margin of
-// one step); a body when it begins a step awake or ends it awake.
-bool BulletWorld::resting(const ColliderSlot& s) const {
-    if (s.object) return s.inWorld && s.movedStep + 1 < stepCount && s.changedStep + 1 < stepCount;
-    const BodyEntry& e = *s.entry;
-    return e.body && e.bodyInWorld && !e.body->isActive() && e.activeStep != stepCount &&
-           e.changedStep + 1 < stepCount;
-}
-
-bool BulletWorld::resting(const btCollisionObject* o) const {
-    if (const ColliderSlot* s = slotOf(o)) return resting(*s);
-    const BodyEntry* e = entryOf(o);
-    return e && e->body.get() == o && !o->isActive() && e->activeStep != stepCount && e->changedStep + 1 < stepCount;
-}
-
 bool BulletWorld::triggerTouchesTerrain(const ColliderSlot& trigger, const ColliderSlot& terrain) const {
     if (!terrain.terrainData || !trigger.object) return false;
     btVector3 mn, mx;
@@ -126,11 +107,15 @@ void BulletWorld::gatherContacts() {
         ColliderSlot* sa = slotOf(oa);
         ColliderSlot* sb = slotOf(ob);
         if (isTriggerTerrainPair(sa, sb)) {
+            // A trigger and terrain that both rest touch as they did (heights written since
+            // wake the terrain): carried over below.
+            if (resting(*sa) && resting(*sb)) continue;
             const bool aIsTrigger = sa->trigger();
             if (sa->collider && sb->collider && triggerTouchesTerrain(aIsTrigger ? *sa : *sb, aIsTrigger ? *sb : *sa)) {
                 PairContact pc;
                 pc.trigger = true;
                 pc.awake = awake(oa) || awake(ob);
+                pc.byOverlap = true;
                 pc.a = sa;
                 pc.b = sb;
                 if (sortsBefore(sb, sa)) std::swap(pc.a, pc.b);
@@ -166,7 +151,7 @@ void BulletWorld::gatherContacts() {
                 pc.b = manifoldPoints[k].b;
                 pc.trigger = pc.a->trigger() || pc.b->trigger();
                 pc.awake = moving;
-                pc.fromManifold = true;
+                pc.byOverlap = true;
                 pc.firstPoint = int(points.size());
                 for (std::size_t j = k; j < manifoldPoints.size(); ++j)
                     if (manifoldPoints[j].a == pc.a && manifoldPoints[j].b == pc.b) {
@@ -186,7 +171,7 @@ void BulletWorld::gatherContacts() {
     for (std::size_t i = 0; i < fresh.size(); ++i) {
         if (kept > 0 && samePair(fresh[kept - 1], fresh[i])) {
             fresh[kept - 1].awake = fresh[kept - 1].awake || fresh[i].awake;
-            fresh[kept - 1].fromManifold = fresh[kept - 1].fromManifold || fresh[i].fromManifold;
+            fresh[kept - 1].byOverlap = fresh[kept - 1].byOverlap || fresh[i].byOverlap;
             continue;
         }
         fresh[kept++] = fresh[i];
@@ -195,40 +180,57 @@ void BulletWorld::gatherContacts() {
     // The pairs of resting objects, as the last step found them (in order already), and
     // this step's others: merged into one sorted list. The two never share a pair, as a
     // pair of colliders is one pair of collision objects.
+    freshAt.clear();
+    previousLeft.clear();
     std::size_t j = 0;
-    for (const PairContact& p : previous) {
-        if (p.ended || !p.fromManifold || !resting(*p.a) || !resting(*p.b)) continue;
-        while (j < fresh.size() && pairLess(fresh[j], p)) current.push_back(fresh[j++]);
+    for (std::size_t i = 0; i < previous.size(); ++i) {
+        const PairContact& p = previous[i];
+        if (p.ended || !p.byOverlap || !resting(*p.a) || !resting(*p.b)) {
+            previousLeft.push_back(i);
+            continue;
+        }
+        for (; j < fresh.size() && pairLess(fresh[j], p); ++j) {
+            freshAt.push_back(current.size());
+            current.push_back(fresh[j]);
+        }
         PairContact& c = current.emplace_back(p);
         c.awake = false;
         c.firstPoint = 0;
         c.pointCount = 0;
     }
-    current.insert(current.end(), fresh.begin() + std::ptrdiff_t(j), fresh.end());
+    for (; j < fresh.size(); ++j) {
+        freshAt.push_back(current.size());
+        current.push_back(fresh[j]);
+    }
 }
 
 void BulletWorld::diffContacts() {
     events.clear();
-    // Enter and stay events point into `current`, which becomes `previous` below.
+    // Enter and stay events point into `current`, which becomes `previous` below. Pairs
+    // carried over at rest are in both lists, keep what they heard and send nothing: only
+    // the others are compared, in the same order.
     for (int pass = 0; pass < 2; ++pass) {
         const bool triggers = pass == 0;
         std::size_t i = 0, j = 0;
-        while (i < previous.size() || j < current.size()) {
-            const bool takeOld = j == current.size() || (i < previous.size() && pairLess(previous[i], current[j]));
-            const bool takeNew = i == previous.size() || (j < current.size() && pairLess(current[j], previous[i]));
+        while (i < previousLeft.size() || j < freshAt.size()) {
+            const PairContact* old = i < previousLeft.size() ? &previous[previousLeft[i]] : nullptr;
+            PairContact* now = j < freshAt.size() ? &current[freshAt[j]] : nullptr;
+            const bool takeOld = !now || (old && pairLess(*old, *now));
+            const bool takeNew = !old || (now && pairLess(*now, *old));
             if (takeOld) {
-                PairContact gone = previous[i++];
-                if (gone.trigger != triggers || gone.ended) continue;
+                ++i;
+                if (old->trigger != triggers || old->ended) continue;
+                PairContact gone = *old;
                 gone.pointCount = 0;
                 events.push_back({EventKind::Exit, 0, gone});
             } else if (takeNew) {
-                if (current[j].trigger == triggers) events.push_back({EventKind::Enter, j, {}});
+                if (now->trigger == triggers) events.push_back({EventKind::Enter, freshAt[j], {}});
                 ++j;
             } else {
-                PairContact& c = current[j];
-                c.heardA = previous[i].heardA;
-                c.heardB = previous[i].heardB;
-                if (c.trigger == triggers && !previous[i].ended && c.awake) events.push_back({EventKind::Stay, j, {}});
+                now->heardA = old->heardA;
+                now->heardB = old->heardB;
+                if (now->trigger == triggers && !old->ended && now->awake)
+                    events.push_back({EventKind::Stay, freshAt[j], {}});
                 ++i;
                 ++j;
             }
