@@ -28,15 +28,38 @@ TerrainData::TerrainData() : heights(std::size_t(resolution) * std::size_t(resol
 
 TerrainData::TerrainData(Unwritten) : resolution(0) {}
 
-void TerrainData::reshapeUnwritten(int samples, int alphaWidth, int alphaHeight, std::vector<TerrainLayer> l) {
+void TerrainData::reshapeUnwritten(int samples) {
     resolution = std::clamp(samples, kMinResolution, kMaxResolution);
     heights.resize(std::size_t(resolution) * std::size_t(resolution));
+    ++heightsVersion;
+}
+
+void TerrainData::reshapePaintUnwritten(int alphaWidth, int alphaHeight, std::vector<TerrainLayer> l) {
     layers = std::move(l);
     alphaW = std::clamp(alphaWidth, 1, kMaxAlphaResolution);
     alphaH = std::clamp(alphaHeight, 1, kMaxAlphaResolution);
+    sharedAlphas.reset();
     alphas.resize(std::size_t(alphaW) * std::size_t(alphaH) * layers.size());
-    ++heightsVersion;
     ++alphasVersion;
+}
+
+void TerrainData::sharePaint(int alphaWidth, int alphaHeight, std::vector<TerrainLayer> l,
+                             std::shared_ptr<const std::vector<float>> weights) {
+    reshapePaintUnwritten(alphaWidth, alphaHeight, std::move(l));
+    if (weights && weights->size() >= alphas.size()) {
+        Samples().swap(alphas);
+        sharedAlphas = std::move(weights);
+    } else {
+        std::fill(alphas.begin(), alphas.end(), 0.0f);
+        if (weights) setAlphamaps(0, 0, alphaW, alphaH, *weights);
+    }
+}
+
+void TerrainData::ownPaint() {
+    if (!sharedAlphas) return;
+    alphas.assign(sharedAlphas->begin(),
+                  sharedAlphas->begin() + long(std::size_t(alphaW) * std::size_t(alphaH) * layers.size()));
+    sharedAlphas.reset();
 }
 
 void TerrainData::setHeightRows(int firstRow, int rows, const float* values) {
@@ -57,6 +80,7 @@ void TerrainData::setHeightRows(int firstRow, int rows, const float* values) {
 void TerrainData::setAlphamapRows(int firstRow, int rows, const float* values) {
     const int first = std::max(firstRow, 0), last = std::min(firstRow + rows, alphaH);
     if (first >= last || !values) return;
+    ownPaint();
     const std::size_t row = std::size_t(alphaW) * layers.size();
     const float* in = values + std::size_t(first - firstRow) * row;
     float* out = alphas.data() + std::size_t(first) * row;
@@ -199,6 +223,7 @@ void TerrainData::setAlphamapResolution(int width, int height) {
     alphaW = std::clamp(width, 1, kMaxAlphaResolution);
     alphaH = std::clamp(height, 1, kMaxAlphaResolution);
     const std::size_t L = layers.size();
+    sharedAlphas.reset();
     alphas.assign(std::size_t(alphaW) * std::size_t(alphaH) * L, 0.0f);
     // A fresh map is painted entirely with the first layer.
     if (L > 0)
@@ -217,10 +242,12 @@ void TerrainData::setLayers(std::vector<TerrainLayer> l) {
     }
     const std::size_t cells = std::size_t(alphaW) * std::size_t(alphaH);
     Samples fresh(cells * L, 0.0f);
+    const float* old = paint();
     for (std::size_t cell = 0; cell < cells; ++cell) {
-        for (std::size_t k = 0; k < std::min(oldL, L); ++k) fresh[cell * L + k] = alphas[cell * oldL + k];
+        for (std::size_t k = 0; k < std::min(oldL, L); ++k) fresh[cell * L + k] = old[cell * oldL + k];
         if (oldL == 0 && L > 0) fresh[cell * L] = 1;
     }
+    sharedAlphas.reset();
     alphas.swap(fresh);
     ++alphasVersion;
 }
@@ -239,15 +266,20 @@ std::vector<float> TerrainData::getAlphamaps(int x, int y, int w, int h) const {
 void TerrainData::setAlphamaps(int x, int y, int w, int h, const std::vector<float>& values) {
     if (!rectOk(w, h)) return;
     const std::size_t L = layers.size();
-    const std::size_t n = alphas.size();
+    const std::size_t n = std::size_t(alphaW) * std::size_t(alphaH) * L;
     if (x == 0 && y == 0 && w == alphaW && h == alphaH && values.size() >= n) {
         // The whole map, as a new tile's paint gives it: one straight pass.
+        if (sharedAlphas) {
+            sharedAlphas.reset();
+            alphas.resize(n);
+        }
         const float* in = values.data();
         float* out = alphas.data();
         for (std::size_t i = 0; i < n; ++i) out[i] = in[i] == in[i] ? in[i] : 0.0f;  // NaN is not itself
         ++alphasVersion;
         return;
     }
+    ownPaint();
     for (int r = 0; r < h; ++r) {
         const int row = y + r;
         for (int c = 0; c < w; ++c) {
@@ -265,7 +297,7 @@ void TerrainData::setAlphamaps(int x, int y, int w, int h, const std::vector<flo
 float TerrainData::alpha(int row, int column, int layer) const {
     const int L = int(layers.size());
     if (row < 0 || row >= alphaH || column < 0 || column >= alphaW || layer < 0 || layer >= L) return 0;
-    return alphas[(std::size_t(row) * std::size_t(alphaW) + std::size_t(column)) * std::size_t(L) + std::size_t(layer)];
+    return paint()[(std::size_t(row) * std::size_t(alphaW) + std::size_t(column)) * std::size_t(L) + std::size_t(layer)];
 }
 
 // ---- Terrain ----

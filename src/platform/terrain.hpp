@@ -45,15 +45,24 @@ struct TerrainLayer {
 class TerrainData {
 public:
     TerrainData();
-    // A field with no storage yet, for `reshapeUnwritten`.
+    // A field with no storage yet, for `reshapeUnwritten` and `reshapePaintUnwritten` (or
+    // `sharePaint`).
     struct Unwritten {};
     explicit TerrainData(Unwritten);
 
-    // Sets the resolution, the paint's size and its layers without writing the samples:
+    // Set the resolution, or the paint's size and its layers, without writing the samples:
     // the field is then filled a few rows at a time with setHeightRows and setAlphamapRows,
     // and every row must be written before anything reads the data. Storage of the same
     // sizes is kept, so refilling a field touches no fresh memory.
-    void reshapeUnwritten(int samples, int alphaWidth, int alphaHeight, std::vector<TerrainLayer> layers);
+    void reshapeUnwritten(int samples);
+    void reshapePaintUnwritten(int alphaWidth, int alphaHeight, std::vector<TerrainLayer> layers);
+    // Paints with weights shared with other terrains (the tiles of one template) instead of
+    // a copy: [(row * alphaWidth + column) * layers + layer], kept as given, so they must hold
+    // no NaN and must not change. The first change of this terrain's paint makes it its own.
+    // Too few weights: the paint is written as setAlphamaps would.
+    void sharePaint(int alphaWidth, int alphaHeight, std::vector<TerrainLayer> layers,
+                    std::shared_ptr<const std::vector<float>> weights);
+    bool sharesPaint() const { return sharedAlphas != nullptr; }
     // Whole rows: `rows` rows from `firstRow` on, row-major, resolution values a row for the
     // heights (kept in 0..1), alphamapWidth x layers a row for the paint. Rows outside the
     // field are skipped.
@@ -115,6 +124,9 @@ private:
     Samples heights;
     int alphaW = 0, alphaH = 0;
     Samples alphas;
+    std::shared_ptr<const std::vector<float>> sharedAlphas;  // the paint, while shared
+    const float* paint() const { return sharedAlphas ? sharedAlphas->data() : alphas.data(); }
+    void ownPaint();
     unsigned heightsVersion = 1, alphasVersion = 1;
 };
 

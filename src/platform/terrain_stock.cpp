@@ -1,6 +1,7 @@
 #include "platform/terrain_stock.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace dr {
@@ -18,11 +19,13 @@ struct Job {
 
 struct TerrainStock::Shared {
     std::vector<TerrainSource> sources;
+    std::vector<bool> sharedPaint;  // per source: its paint is clean and shared, not copied
     std::size_t budget = 0;
     std::vector<std::unique_ptr<TerrainData>> ready;  // one slot per source
     std::vector<std::unique_ptr<TerrainData>> spare;  // fields of removed tiles
     Job job;
-    bool tookSinceStep = false;
+    int rest = 1;
+    int resting = 0;  // steps still to rest after the last take
 
     bool valid(int k) const { return k >= 0 && k < int(sources.size()); }
 
@@ -36,7 +39,13 @@ struct TerrainStock::Shared {
             j.field = std::make_unique<TerrainData>(TerrainData::Unwritten{});
         }
         const TerrainSource& s = sources[std::size_t(k)];
-        j.field->reshapeUnwritten(s.samples, s.alphaWidth, s.alphaHeight, s.layers);
+        j.field->reshapeUnwritten(s.samples);
+        if (sharedPaint[std::size_t(k)]) {
+            j.field->sharePaint(s.alphaWidth, s.alphaHeight, s.layers, s.paint);
+            j.paintRows = j.field->alphamapHeight();
+        } else {
+            j.field->reshapePaintUnwritten(s.alphaWidth, s.alphaHeight, s.layers);
+        }
         j.field->setSize(s.size);
         return j;
     }
@@ -103,9 +112,16 @@ struct Recycler {
 
 }  // namespace
 
-TerrainStock::TerrainStock(std::vector<TerrainSource> sources, std::size_t budget)
+TerrainStock::TerrainStock(std::vector<TerrainSource> sources, std::size_t budget, int rest)
     : shared(std::make_shared<Shared>()) {
+    shared->rest = std::max(rest, 0);
     shared->sources = std::move(sources);
+    for (const TerrainSource& s : shared->sources) {
+        // Paint is shared by every copy when it is whole and needs no cleaning.
+        const std::size_t n = std::size_t(std::max(s.alphaWidth, 0)) * std::size_t(std::max(s.alphaHeight, 0)) * s.layers.size();
+        shared->sharedPaint.push_back(s.alphaWidth >= 1 && s.alphaHeight >= 1 && s.paint && s.paint->size() >= n &&
+                                      std::none_of(s.paint->begin(), s.paint->end(), [](float v) { return std::isnan(v); }));
+    }
     shared->budget = std::max<std::size_t>(budget, 1);
     shared->ready.resize(shared->sources.size());
 }
@@ -115,7 +131,7 @@ TerrainStock::~TerrainStock() = default;
 std::shared_ptr<TerrainData> TerrainStock::take(int k) {
     Shared& s = *shared;
     if (!s.valid(k)) return std::make_shared<TerrainData>();
-    s.tookSinceStep = true;
+    s.resting = s.rest;
     std::unique_ptr<TerrainData> field = std::move(s.ready[std::size_t(k)]);
     if (!field) {
         // Not ready: finish the copy under way if it is this one, else write one at once.
@@ -134,9 +150,9 @@ std::shared_ptr<TerrainData> TerrainStock::take(int k) {
 
 bool TerrainStock::step() {
     Shared& s = *shared;
-    if (s.tookSinceStep) {
-        // The frame that placed a tile does nothing more.
-        s.tookSinceStep = false;
+    if (s.resting > 0) {
+        // The frame that placed a tile (and those after it, as asked) does nothing more.
+        --s.resting;
         return false;
     }
     if (s.job.source < 0) {

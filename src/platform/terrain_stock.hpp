@@ -4,7 +4,7 @@
 //
 // Each source keeps one ready copy. Taking it leaves the source without one; `step`, called
 // once a frame, writes the next missing copy a few rows at a time, within a budget of
-// samples, and does nothing in a frame in which a copy was taken. The fields of removed
+// samples, and rests in the frame in which a copy was taken (and in as many more as asked). The fields of removed
 // tiles come back to the stock when the last holder lets go of them and are written again,
 // so a run's tiles keep reusing the same memory instead of touching fresh pages.
 #include "platform/terrain.hpp"
@@ -16,7 +16,8 @@
 namespace dr {
 
 // A terrain to copy: heights [row * samples + column], paint [(row * alphaWidth + column) *
-// layers + layer]. The arrays are shared, not copied, and must not change.
+// layers + layer]. The arrays are kept, not copied, and must not change. Paint without NaN
+// is shared by the copies until one of them repaints.
 struct TerrainSource {
     int samples = 0;
     Vec3 size{0};
@@ -29,8 +30,8 @@ struct TerrainSource {
 class TerrainStock {
 public:
     // `budget`: samples (heights and paint weights together) written per step, at least one
-    // row.
-    TerrainStock(std::vector<TerrainSource> sources, std::size_t budget);
+    // row. `rest`: steps after a take that do nothing (the first is the taking frame's own).
+    TerrainStock(std::vector<TerrainSource> sources, std::size_t budget, int rest = 1);
     ~TerrainStock();
     TerrainStock(const TerrainStock&) = delete;
     TerrainStock& operator=(const TerrainStock&) = delete;
@@ -40,7 +41,7 @@ public:
     std::shared_ptr<TerrainData> take(int k);
 
     // Writes up to the budget into the next missing copy, sources in order. False when there
-    // was nothing to do (every copy ready, or a copy was taken since the last step).
+    // was nothing to do (every copy ready, or resting after a take).
     bool step();
 
     int sources() const;

@@ -1,11 +1,13 @@
 // Ready terrain fields: a field written a few rows a step, one written at once when none is
 // ready, and one written again into a removed tile's memory are all the same field as the
-// terrain written the ordinary way; the step after a take does no work.
+// terrain written the ordinary way; the step after a take does no work; paint shared by the
+// tiles of one template stays theirs when one of them repaints.
 #include "platform/terrain_stock.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 namespace {
@@ -30,13 +32,15 @@ Snapshot snapshotOf(const dr::TerrainData& d) {
     return s;
 }
 
-// A source with values outside 0..1 and NaNs among them, so that cleaning is compared too.
-dr::TerrainSource source(int samples, int alphaWidth, int alphaHeight, int layers, unsigned seed) {
+// A source with values outside 0..1 and NaNs among them, so that cleaning is compared too;
+// with clean paint (no NaN) the copies share it.
+dr::TerrainSource source(int samples, int alphaWidth, int alphaHeight, int layers, unsigned seed,
+                         bool cleanPaint = false) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> value(-0.5f, 1.5f);
-    auto fill = [&](std::size_t n) {
+    auto fill = [&](std::size_t n, bool clean = false) {
         auto v = std::make_shared<std::vector<float>>(n);
-        for (std::size_t i = 0; i < n; ++i) (*v)[i] = i % 11 == 3 ? std::nanf("") : value(random);
+        for (std::size_t i = 0; i < n; ++i) (*v)[i] = i % 11 == 3 && !clean ? std::nanf("") : value(random);
         return v;
     };
     dr::TerrainSource s;
@@ -46,7 +50,7 @@ dr::TerrainSource source(int samples, int alphaWidth, int alphaHeight, int layer
     s.alphaWidth = alphaWidth;
     s.alphaHeight = alphaHeight;
     s.layers.resize(std::size_t(layers));
-    s.paint = fill(std::size_t(alphaWidth) * std::size_t(alphaHeight) * std::size_t(layers));
+    s.paint = fill(std::size_t(alphaWidth) * std::size_t(alphaHeight) * std::size_t(layers), cleanPaint);
     return s;
 }
 
@@ -62,8 +66,9 @@ Snapshot written(const dr::TerrainSource& s) {
     return snapshotOf(d);
 }
 
-// A large and a small terrain, with different layer counts.
-std::vector<dr::TerrainSource> twoSources() { return {source(9, 5, 7, 3, 1), source(4, 3, 2, 2, 2)}; }
+// A large terrain whose paint is copied, and a small one with fewer layers whose paint is
+// shared.
+std::vector<dr::TerrainSource> twoSources() { return {source(9, 5, 7, 3, 1), source(4, 3, 2, 2, 2, true)}; }
 
 int stepUntilReady(dr::TerrainStock& stock) {
     int steps = 0;
@@ -73,15 +78,15 @@ int stepUntilReady(dr::TerrainStock& stock) {
 
 TEST(TerrainStock, FieldsWrittenOverStepsEqualTheTerrainWrittenAtOnce) {
     const auto sources = twoSources();
-    // Rows of 9 heights and of 15 paint weights (9 and 7 rows) for the first source, of 4
-    // and of 6 (4 and 2 rows) for the second.
+    // Rows of 9 heights and of 15 paint weights (9 and 7 rows) for the first source, 4 rows
+    // of 4 heights for the second (its paint is shared, not written).
     struct Case {
         std::size_t budget;
         int steps;
     } cases[] = {
-        {1, 22},       // one row a step, however small the budget
-        {10, 16 + 4},  // the second source's heights two rows a step
-        {27, 10 + 2},  // the second source's heights and one paint row in one step
+        {1, 16 + 4},   // one row a step, however small the budget
+        {10, 16 + 2},  // the second source's heights two rows a step
+        {27, 10 + 1},  // three rows of the first source's heights, or one of its paint
         {1000000, 2},  // a whole field a step, one source after the other
     };
     for (const Case& c : cases) {
@@ -108,11 +113,17 @@ TEST(TerrainStock, AFieldTakenBeforeItIsReadyIsWrittenAtOnceAndTheNextStepRests)
     EXPECT_EQ(snapshotOf(*stock.take(0)), written(sources[0]));
     EXPECT_FALSE(stock.step());
     // The copy under way was the one taken: both are written again from the start.
-    EXPECT_EQ(stepUntilReady(stock), 16 + 4);
+    EXPECT_EQ(stepUntilReady(stock), 16 + 2);
     EXPECT_EQ(snapshotOf(*stock.take(0)), written(sources[0]));
     // Out of range: a blank field, and the stock is unchanged.
     EXPECT_EQ(stock.take(2)->heightmapResolution(), 257);
     EXPECT_TRUE(stock.ready(1));
+
+    // Asked to rest longer, it rests that many steps after every take.
+    dr::TerrainStock patient(sources, 1000000, 3);
+    patient.take(0);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(patient.step()) << i;
+    EXPECT_TRUE(patient.step());
 }
 
 TEST(TerrainStock, RemovedTilesFieldsAreWrittenAgainWithNothingLeftOfTheirOldTile) {
@@ -151,6 +162,44 @@ TEST(TerrainStock, RemovedTilesFieldsAreWrittenAgainWithNothingLeftOfTheirOldTil
     EXPECT_EQ(again1.get(), bigField);
     EXPECT_EQ(snapshotOf(*again0), written(sources[0]));
     EXPECT_EQ(snapshotOf(*again1), written(sources[1]));
+}
+
+TEST(TerrainStock, SharedPaintStaysTheTemplatesWhenOneTileRepaints) {
+    const dr::TerrainSource shared = source(5, 4, 3, 2, 7, true);
+    const std::vector<float> weights = *shared.paint;
+    const Snapshot original = written(shared);
+    struct Case {
+        const char* what;
+        std::function<void(dr::TerrainData&)> repaint;
+    } cases[] = {
+        {"a rectangle", [](dr::TerrainData& d) { d.setAlphamaps(1, 1, 2, 1, {9, 9, 9, 9}); }},
+        {"the whole map", [](dr::TerrainData& d) { d.setAlphamaps(0, 0, 4, 3, std::vector<float>(24, 9)); }},
+        {"whole rows", [](dr::TerrainData& d) {
+             const std::vector<float> row(8, 9);
+             d.setAlphamapRows(2, 1, row.data());
+         }},
+        {"another layer count", [](dr::TerrainData& d) { d.setLayers({{}, {}, {}}); }},
+        {"a new resolution", [](dr::TerrainData& d) { d.setAlphamapResolution(4, 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dr::TerrainStock stock({shared}, 1000000);
+        stepUntilReady(stock);
+        auto a = stock.take(0);
+        EXPECT_FALSE(stock.step());
+        stepUntilReady(stock);
+        auto b = stock.take(0);
+        ASSERT_TRUE(a->sharesPaint());
+        ASSERT_TRUE(b->sharesPaint());
+        EXPECT_EQ(snapshotOf(*a), original);
+        const unsigned version = a->alphaVersion();
+        c.repaint(*a);
+        EXPECT_FALSE(a->sharesPaint());
+        EXPECT_GT(a->alphaVersion(), version);
+        EXPECT_NE(snapshotOf(*a), original);
+        EXPECT_EQ(snapshotOf(*b), original) << "the other tile of the template";
+        EXPECT_EQ(*shared.paint, weights) << "the template itself";
+    }
 }
 
 TEST(TerrainStock, FieldsOutliveTheirStock) {
