@@ -1,8 +1,9 @@
 // The headless figures of the performance budget that need a look inside a run, printed as
 // one JSON object (scripts/bench reads it):
 //   tiles: autopiloted runs, every frame timed in thread CPU time; the frames that placed a
-//          ground tile against the run's median frame, and the frames that wrote rows of the
-//          next tiles' fields ahead of time ("spread" frames) likewise; the worst of all runs.
+//          ground tile against the run's median frame, and likewise the frames that carry
+//          work spread out of them ("spread" frames: rows of the next tiles' fields written
+//          ahead of time, a tile's roadside planted after it); the worst of all runs.
 //          With several seeds (--tile-seeds 3,5,11,21) each run is measured against its own
 //          median.
 //   line:  runs in a row on one line (death screen and restart between them): what a run
@@ -99,8 +100,11 @@ TileRun tileRun(std::uint64_t seed, double limit) {
     Scratch scratch;
     Game g(scratch.dir.string(), seed, false);
     bool madeTile = false;
+    Ref<GameObject> lastTile;
     g.e.instantiateHooks.push_back([&](GameObject& o, const Template&) {
-        if (o.getComponent<Ground>()) madeTile = true;
+        if (!o.getComponent<Ground>()) return;
+        madeTile = true;
+        lastTile = &o;
     });
     // The run scene's writer of the next tiles' fields, found again after each scene load.
     Ref<TerrainStockFiller> filler;
@@ -112,6 +116,8 @@ TileRun tileRun(std::uint64_t seed, double limit) {
             if (!found.empty()) filler = found.front();
         }
         const unsigned long work = filler ? filler->workFrames : 0;
+        // A tile that gains children in a later frame: its roadside planted then.
+        const std::size_t tileChildren = lastTile ? lastTile->transform.children().size() : 0;
         madeTile = false;
         const double a = threadCpuSeconds();
         g.e.frame(g.backend.frameTime);
@@ -120,7 +126,8 @@ TileRun tileRun(std::uint64_t seed, double limit) {
         if (g.observer.runStarted()) {
             all.push_back(t);
             if (madeTile) run.tiles.push_back(t);
-            if (filler && filler->workFrames != work) run.spread.push_back(t);
+            const bool planted = !madeTile && lastTile && lastTile->transform.children().size() > tileChildren;
+            if ((filler && filler->workFrames != work) || planted) run.spread.push_back(t);
         }
         run.played = g.observer.runSeconds(g.e);
         if ((g.observer.dead() && g.observer.creditFinished(g.e)) || run.played >= limit || g.e.quitting()) break;

@@ -314,11 +314,13 @@ LevelArt artOf(RunLevel level) {
             dr::art::texture(look.liquidTexture)};
 }
 
-// Samples of height and paint written into the next tile's field per frame: 48 rows of
-// heights or 32 of paint, a few pages of fresh memory, so a frame that prepares a field
-// costs about what an ordinary frame does. Seven fields are ready about 100 frames after
-// the scene starts, well inside the start countdown.
+// Samples of height written into the next tile's field per frame (its paint is the
+// template's, shared): 47 rows, a dozen pages of fresh memory, so a frame that prepares a
+// field costs about what an ordinary frame does. Seven fields are ready about 40 frames
+// after the scene starts, well inside the start countdown.
 constexpr std::size_t kFieldSamplesPerFrame = 12288;
+// The frame that places a tile and the next one, which plants its roadside, write nothing.
+constexpr int kFieldRestFrames = 2;
 
 // The fields of the level's templates, each kept ready ahead of need.
 std::shared_ptr<dr::TerrainStock> makeTileFields(RunLevel level, const LevelArt& art) {
@@ -335,7 +337,7 @@ std::shared_ptr<dr::TerrainStock> makeTileFields(RunLevel level, const LevelArt&
         s.paint = std::shared_ptr<const std::vector<float>>(shape, &shape->paint);
         sources.push_back(std::move(s));
     }
-    return std::make_shared<dr::TerrainStock>(std::move(sources), kFieldSamplesPerFrame);
+    return std::make_shared<dr::TerrainStock>(std::move(sources), kFieldSamplesPerFrame, kFieldRestFrames);
 }
 
 // ---- roadside scenery, the same on every tile of one template -----------------------------
@@ -397,25 +399,52 @@ dr::MeshRenderer& addMesh(dr::GameObject& o, const std::shared_ptr<dr::Mesh>& me
     return r;
 }
 
-// The scenery parent of a tile: its pieces, campfires and pool, switched by distance.
-void buildScenery(dr::GameObject& tile, RunLevel level, int templateIndex, const std::vector<Piece>& pieces,
-                  const LevelArt& art) {
-    const LevelLook& look = lookOf(level);
-    const TileShape& shape = shapeOf(level, templateIndex);
-    // Children are placed in the tile's frame, whose origin is at z = kTerrainZ.
-    const Vec3 toLocal{0, 0, -kTerrainZ};
-    dr::GameObject& root = childOf(tile, "Scenery", Vec3{0});
+// Children are placed in the tile's frame, whose origin is at z = kTerrainZ.
+constexpr Vec3 kToTileFrame{0, 0, -kTerrainZ};
+
+// A scenery parent of a tile, whose children are switched by distance.
+dr::GameObject& sceneryParent(dr::GameObject& tile, const std::string& name) {
+    dr::GameObject& root = childOf(tile, name, Vec3{0});
     auto& deactivator = root.addComponent<GroundChildDeactivator>();
     deactivator.mountainDeactiveDitasnce = kMountainOffDistance;
     deactivator.othersDeactiveDitasnce = kOthersOffDistance;
+    return root;
+}
 
+// The roadside pieces of a tile (woods, rocks, grass, mountains) under their own parent.
+dr::GameObject& plantRoadside(dr::GameObject& tile, const std::vector<Piece>& pieces) {
+    dr::GameObject& root = sceneryParent(tile, "Roadside");
     for (const Piece& p : pieces) {
-        dr::GameObject& o = childOf(root, p.name, p.position + toLocal);
+        dr::GameObject& o = childOf(root, p.name, p.position + kToTileFrame);
         if (p.mountain) o.tag = "mount";
         o.transform.localRotation = dr::eulerDegrees(0, p.yaw, 0);
         o.transform.localScale = Vec3{p.scale};
         addMesh(o, p.mesh);
     }
+    return root;
+}
+
+// Plants a tile's roadside pieces in the frame after the chain placed the tile: it lies
+// 1500 units ahead then, far beyond the fog, and the frame that places it does that much
+// less. The pieces carry nothing but their meshes.
+class RoadsidePlanting : public dr::Component {
+public:
+    std::shared_ptr<const std::vector<Piece>> pieces;
+    long placedInFrame = -1;
+
+    void onFrame() override {
+        if (engine().time.frameCount() == placedInFrame) return;
+        enabled = false;
+        if (pieces) engine().finish(plantRoadside(gameObject(), *pieces));
+    }
+};
+
+// The scenery parent of a tile's campfires and pool.
+void buildScenery(dr::GameObject& tile, RunLevel level, int templateIndex, const LevelArt& art) {
+    const LevelLook& look = lookOf(level);
+    const TileShape& shape = shapeOf(level, templateIndex);
+    const Vec3 toLocal = kToTileFrame;
+    dr::GameObject& root = sceneryParent(tile, "Scenery");
 
     // Two campfires beside the road with flickering light.
     for (std::size_t i = 0; i < kFireX.size(); ++i) {
@@ -656,7 +685,16 @@ dr::TemplateRef groundTemplate(RunLevel level, int index, const Content& content
             g.obsticals = content.obsticals;
             g.powerUps = content.powerUps;
             g.groundID = index;
-            buildScenery(o, level, index, *pieces, *art);
+            buildScenery(o, level, index, *art);
+            if (o.engine().time.insidePhysicsStep()) {
+                // Placed ahead by the chain: the roadside follows in the next frame.
+                auto& planting = o.addComponent<RoadsidePlanting>();
+                planting.pieces = pieces;
+                planting.placedInFrame = o.engine().time.frameCount();
+            } else {
+                // The tile a scene starts on stands under the camera: all of it at once.
+                plantRoadside(o, *pieces);
+            }
         },
         dr::kIdentity, Vec3{0, 0, kTerrainZ});
 }

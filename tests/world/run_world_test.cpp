@@ -75,10 +75,11 @@ TEST_F(RunWorld, GroundTemplatesAreTilesOfTheirOwnDifficulty) {
             ASSERT_NE(road, nullptr);
             EXPECT_LT(road->minAngleTan, road->maxAngleTan);
             EXPECT_GT(road->endofReversSlopeX, 0);
-            auto* scenery = o.getComponentInChildren<GroundChildDeactivator>();
-            ASSERT_NE(scenery, nullptr);
+            // Mountains stand among the children of a parent that switches them by distance.
             int mountains = 0;
-            for (auto* child : scenery->transform().children()) mountains += child->gameObject().tag == "mount";
+            for (auto* parent : o.transform.children())
+                if (parent->gameObject().getComponent<GroundChildDeactivator>())
+                    for (auto* child : parent->children()) mountains += child->gameObject().tag == "mount";
             EXPECT_GT(mountains, 0);
             engine->destroy(o);
             engine->frame(0);
