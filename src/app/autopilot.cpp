@@ -44,9 +44,9 @@ template <class T>
 void addOwners(Engine& e, std::vector<RoadObject>& out, std::vector<RoadObject>& scratch, unsigned kind) {
     scratch.clear();
     std::size_t i = 0;
-    for (T* c : e.allComponents<T>()) {
-        GameObject& o = c->gameObject();
-        const std::uint64_t serial = o.serial();
+    for (const Engine::ComponentSlot* slot : e.slotsOf<T>()) {
+        GameObject& o = *slot->object;
+        const std::uint64_t serial = slot->serial;
         while (i < out.size() && out[i].serial < serial) scratch.push_back(out[i++]);
         if (i < out.size() && out[i].serial == serial) {
             scratch.push_back(out[i++]);
@@ -291,14 +291,14 @@ void Autopilot::drive(Engine& e, MainRoller& rollerRef) {
     }
 
     // Boost while there is storage and the road ahead in this lane is clear.
-    auto blocks = [&](const Component* hazard) {
-        const GameObject& o = hazard->gameObject();
+    auto blocks = [&](const Engine::ComponentSlot* hazard) {
+        const GameObject& o = *hazard->object;
         if (!o.activeInHierarchy()) return false;
         Vec3 q = o.transform.position();
         return q.x - p.x > 0 && q.x - p.x < 90 && std::fabs(q.z - p.z) < 3;
     };
-    const auto obstacles = e.allComponents<Obsticals>();
-    const auto bombs = e.allComponents<RollingBomb>();
+    const auto& obstacles = e.slotsOf<Obsticals>();
+    const auto& bombs = e.slotsOf<RollingBomb>();
     const bool clear = std::none_of(obstacles.begin(), obstacles.end(), blocks) &&
                        std::none_of(bombs.begin(), bombs.end(), blocks);
     bool wantBoost = roller->boostingStorage > 0.5f && clear;

@@ -79,6 +79,18 @@ struct SceneEntry {
 
 class Engine {
 public:
+    // A component's place in instantiation order: its object's serial, then its place on
+    // the object (components are never taken off an object, so the place holds).
+    struct ComponentSlot {
+        std::uint64_t serial;
+        std::size_t place;
+        Component* component;
+        GameObject* object;
+        bool operator<(const ComponentSlot& o) const {
+            return serial != o.serial ? serial < o.serial : place < o.place;
+        }
+    };
+
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -118,8 +130,7 @@ public:
     template <class T>
     std::vector<T*> allComponents() const {
         std::vector<T*> out;
-        const std::vector<const ComponentSlot*>& found =
-            slotsOfKind(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+        const std::vector<const ComponentSlot*>& found = slotsOf<T>();
         out.reserve(found.size());
         for (const ComponentSlot* s : found) {
             if constexpr (std::is_base_of_v<Component, T>)
@@ -128,6 +139,13 @@ public:
                 out.push_back(dynamic_cast<T*>(s->component));
         }
         return out;
+    }
+    // The same components as their places in the index (object, its serial, the component),
+    // for walks that want the objects in order without reading every component. Good until
+    // the next component is added or object removed.
+    template <class T>
+    const std::vector<const ComponentSlot*>& slotsOf() const {
+        return slotsOfKind(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
     }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objectList; }
     std::size_t objectCount() const { return objectList.size(); }
@@ -215,18 +233,6 @@ public:
     // Told of every template instantiated (after its creation hooks): run summaries count
     // tiles and content this way.
     std::vector<std::function<void(GameObject&, const Template&)>> instantiateHooks;
-
-    // A component's place in instantiation order: its object's serial, then its place on
-    // the object (components are never taken off an object, so the place holds).
-    struct ComponentSlot {
-        std::uint64_t serial;
-        std::size_t place;
-        Component* component;
-        GameObject* object;
-        bool operator<(const ComponentSlot& o) const {
-            return serial != o.serial ? serial < o.serial : place < o.place;
-        }
-    };
 
 private:
     friend class GameObject;
