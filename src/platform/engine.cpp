@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace dr {
 
@@ -128,6 +129,7 @@ void Engine::destroy(GameObject& o, double delay) {
     double at = time.gameClock() + delay;
     if (o.destroyAt < 0) ++delayedDestroys;
     if (o.destroyAt < 0 || at < o.destroyAt) o.destroyAt = at;
+    nextDelayedDue = std::min(nextDelayedDue, o.destroyAt);
 }
 
 void Engine::dontDestroyOnLoad(GameObject& o) {
@@ -242,13 +244,19 @@ void Engine::removeObject(GameObject& o) {
 }
 
 void Engine::removeDestroyed() {
-    if (delayedDestroys > 0) {
+    // Objects are only looked at once the earliest delay is due; the look finds the next.
+    if (delayedDestroys > 0 && time.gameClock() >= nextDelayedDue) {
         const double now = time.gameClock();
-        for (auto& o : objectList)
-            if (o->destroyAt >= 0 && now >= o->destroyAt && !o->markedForDestroy) {
+        nextDelayedDue = std::numeric_limits<double>::infinity();
+        for (auto& o : objectList) {
+            if (o->destroyAt < 0 || o->markedForDestroy) continue;
+            if (now >= o->destroyAt) {
                 o->markedForDestroy = true;
                 anyDestroyMarked = true;
+            } else {
+                nextDelayedDue = std::min(nextDelayedDue, o->destroyAt);
             }
+        }
     }
     if (!anyDestroyMarked) return;
     anyDestroyMarked = false;

@@ -29,6 +29,7 @@
 #include "platform/time.hpp"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -281,6 +282,8 @@ private:
     void buildScene(int index);
     int sceneIndex(const std::string& name) const;
     int delayedDestroys = 0;
+    // The earliest game time a delayed removal may be due (never later than it is).
+    double nextDelayedDue = std::numeric_limits<double>::infinity();
     // Bumped whenever an active flag or a parent changes: objects remember whether they
     // are active in the hierarchy until then. Starts at 1, which no object has seen.
     std::uint64_t hierarchyEpoch = 1;

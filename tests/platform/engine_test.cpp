@@ -579,3 +579,31 @@ TEST(EngineLifecycle, ComponentsWithoutHooksArePassedOverAndOthersStillHearEvery
     EXPECT_EQ(late.frames, 3);
     EXPECT_EQ(c->frames, 13);
 }
+
+TEST(EngineDestruction, EachDelayedRemovalGoesWhenItsOwnDelayIsDue) {
+    // Delays asked in any order, one shortened and one lengthening ask that is ignored;
+    // the engine looks at objects only when the earliest is due, so each must still go on time.
+    struct Ask {
+        const char* name;
+        double delay, second;  // second ask (0: none)
+        double goneBy;         // game seconds after the asks
+    };
+    // (Delays fall between frames, so no frame is due by a rounding.)
+    const std::vector<Ask> asks = {{"late", 0.91, 0, 0.91},         {"early", 0.21, 0, 0.21},
+                                   {"mid", 0.51, 0, 0.51},          {"shortened", 0.91, 0.31, 0.31},
+                                   {"kept short", 0.41, 2.0, 0.41}};
+    Engine e;
+    for (const Ask& a : asks) e.spawn(a.name, {});
+    e.frame(1.0 / 60);
+    for (const Ask& a : asks) {
+        e.destroy(e.find(a.name), a.delay);
+        if (a.second > 0) e.destroy(e.find(a.name), a.second);
+    }
+    const double start = e.time.gameClock();
+    for (int i = 0; i < 90; ++i) {
+        e.frame(1.0 / 60);
+        const double elapsed = e.time.gameClock() - start;
+        for (const Ask& a : asks)
+            EXPECT_EQ(e.find(a.name) == nullptr, elapsed >= a.goneBy) << a.name << " at " << elapsed;
+    }
+}
