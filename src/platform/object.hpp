@@ -207,12 +207,13 @@ public:
     // passed over once its empty hook has run (an override never calls the base hook).
     virtual void onFrame() { noFrameHook = true; }        // every frame
     virtual void onPhysicsStep() { noStepHook = true; }   // every physics step
-    virtual void onCollisionEnter(const Collision&) {}
-    virtual void onCollisionStay(const Collision&) {}
-    virtual void onCollisionExit(const Collision&) {}
-    virtual void onTriggerEnter(Collider&) {}
-    virtual void onTriggerStay(Collider&) {}
-    virtual void onTriggerExit(Collider&) {}
+    // Contacts: the same for each hook a class leaves empty (see emptyContactHooks).
+    virtual void onCollisionEnter(const Collision&) { emptyContacts |= kCollisionEnterHook; }
+    virtual void onCollisionStay(const Collision&) { emptyContacts |= kCollisionStayHook; }
+    virtual void onCollisionExit(const Collision&) { emptyContacts |= kCollisionExitHook; }
+    virtual void onTriggerEnter(Collider&) { emptyContacts |= kTriggerEnterHook; }
+    virtual void onTriggerStay(Collider&) { emptyContacts |= kTriggerStayHook; }
+    virtual void onTriggerExit(Collider&) { emptyContacts |= kTriggerExitHook; }
     virtual void onDestroy() {}
     // The application's life (see Engine): the window lost or got the focus; the app went
     // to the background or came back; the game is quitting (objects leave right after).
@@ -223,6 +224,18 @@ public:
     virtual void onActivated() {}
 
     bool enabled = true;
+
+    // The contact hooks this component's class has shown to be empty, as bits: the physics
+    // passes it over for those.
+    enum ContactHook : std::uint8_t {
+        kCollisionEnterHook = 1,
+        kCollisionStayHook = 2,
+        kCollisionExitHook = 4,
+        kTriggerEnterHook = 8,
+        kTriggerStayHook = 16,
+        kTriggerExitHook = 32,
+    };
+    std::uint8_t emptyContactHooks() const { return emptyContacts; }
 
     GameObject& gameObject() const { return *owner; }
     Transform& transform() const { return owner->transform; }
@@ -240,6 +253,7 @@ private:
     std::size_t classSlot = 0;  // the engine's index of this component's class
     bool hasStarted = false;
     bool noFrameHook = false, noStepHook = false;  // the class keeps the empty hook
+    std::uint8_t emptyContacts = 0;
 };
 
 }  // namespace dr

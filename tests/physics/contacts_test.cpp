@@ -336,3 +336,28 @@ TEST(Contacts, PairsAtRestEndOrWakeOnceWhateverDisturbsThem) {
         }
     }
 }
+
+// A component is passed over only for the contact hooks its class leaves empty: one that
+// listens to enters alone keeps hearing them, beside others that listen to everything.
+TEST(Contacts, AComponentHearsTheHooksItHasWhileItsEmptyOnesArePassedOver) {
+    struct EnterOnly : dr::Component {
+        int enters = 0;
+        void onCollisionEnter(const dr::Collision&) override { ++enters; }
+    };
+    dr::Engine e;
+    staticBox(e, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+    auto& b = ball(e, "Ball", {0, 0.6f, 0});
+    auto& enterOnly = b.addComponent<EnterOnly>();
+    auto& log = b.addComponent<ContactLog>();
+    steps(e, 20);
+    for (int bounce = 0; bounce < 2; ++bounce) {
+        b.getComponent<dr::Rigidbody>()->setVelocity({0, 6, 0});
+        steps(e, 80);
+    }
+    EXPECT_EQ(enterOnly.emptyContactHooks() & dr::Component::kCollisionEnterHook, 0);
+    EXPECT_NE(enterOnly.emptyContactHooks() & dr::Component::kCollisionStayHook, 0);
+    EXPECT_EQ(enterOnly.enters, log.count("enter Floor"));
+    EXPECT_EQ(log.count("enter Floor"), 3);
+    EXPECT_EQ(log.count("exit Floor"), 2);
+    EXPECT_GT(log.count("stay Floor"), 20);
+}

@@ -101,6 +101,7 @@ void BulletWorld::removeCollider(Collider& c) {
     }
     s->collider = nullptr;
     wokenSlots.erase(std::remove(wokenSlots.begin(), wokenSlots.end(), s), wokenSlots.end());
+    sweepSlots.erase(std::remove(sweepSlots.begin(), sweepSlots.end(), s), sweepSlots.end());
     terrainSlots.erase(std::remove(terrainSlots.begin(), terrainSlots.end(), s), terrainSlots.end());
     for (auto it = e.slots.begin(); it != e.slots.end(); ++it)
         if (it->get() == s) {

@@ -34,6 +34,7 @@ void BulletWorld::moveSlots(BodyEntry& e, const btTransform& pose, bool sweep, b
         if (s->terrain()) s->terrainBase = e.lastPos;
         if (sweep && !s->sweep) {
             s->sweep = true;
+            sweepSlots.push_back(s.get());
             s->sweepFrom = s->object->getWorldTransform();
         }
         s->object->setWorldTransform(to);
@@ -59,6 +60,7 @@ void BulletWorld::teleport(BodyEntry& e, Vec3 p, Quat q) {
             for (auto& s : e.slots)
                 if (s->childIndex >= 0 && !s->sweep) {
                     s->sweep = true;
+                    sweepSlots.push_back(s.get());
                     s->sweepFrom = from * s->offset;
                 }
         } else {
@@ -84,14 +86,14 @@ void BulletWorld::syncFromTransforms(float dt) {
         if (!present) continue;
 
         const Transform& t = e.object->transform;
-        const PoseSource source = poseSourceOf(t);
+        const std::uint64_t parentVersion = parentVersionOf(t);
         // Unmoved since the last sync (most objects: sleeping crates, props): its position,
         // rotation and scale are the ones the physics has.
-        const bool unmoved = e.syncedValid && source == e.synced;
+        const bool unmoved = e.syncedValid && samePoseSource(t, parentVersion, e.synced);
         bool needRebuild = !unmoved && lossyScale(t) != e.lastScale;
         for (auto& s : e.slots) {
             if (needRebuild) break;
-            if (shapeKeyOf(*s->collider, s->kind, e.lastScale) != s->key) {
+            if (!shapeHolds(*s->collider, s->kind, e.lastScale, s->key)) {
                 needRebuild = true;
                 break;
             }
@@ -108,7 +110,7 @@ void BulletWorld::syncFromTransforms(float dt) {
                 }
             }
         }
-        if (e.body && e.rb && !(settingsOf(e, dt, gravityValue) == e.applied) && !applySettings(e, dt, false))
+        if (e.body && e.rb && !settingsHold(e, dt, gravityValue) && !applySettings(e, dt, false))
             needRebuild = true;
         if (needRebuild) {
             rebuild(e);
@@ -122,8 +124,10 @@ void BulletWorld::syncFromTransforms(float dt) {
             e.freezeRef = e.lastPos;
         }
         // lastPos, lastRot and lastScale are now the transform's (a NaN never is).
-        e.synced = source;
-        e.syncedValid = e.lastPos == e.lastPos && e.lastRot == e.lastRot && e.lastScale == e.lastScale;
+        if (!unmoved || needRebuild) {
+            e.synced = {t.localPosition, t.localRotation, t.localScale, t.parent(), parentVersion};
+            e.syncedValid = e.lastPos == e.lastPos && e.lastRot == e.lastRot && e.lastScale == e.lastScale;
+        }
     }
 }
 

@@ -73,50 +73,49 @@ void BulletWorld::sweepPastTriggers(const btConvexShape& shape, const btTransfor
 void BulletWorld::sweepMovedColliders() {
     swept.clear();
     std::vector<std::pair<const btCollisionObject*, int>>& hits = sweepHits;
-    for (auto& ep : entries) {
-        BodyEntry& e = *ep;
-        for (auto& sp : e.slots) {
-            ColliderSlot& s = *sp;
-            if (!s.sweep) continue;
-            s.sweep = false;
-            if (!e.present || !s.shape || !s.shape->isConvex() || !s.collider) continue;
-            btTransform to;
-            if (s.object) {
-                if (!s.inWorld) continue;
-                to = s.object->getWorldTransform();
-            } else if (e.body && e.bodyInWorld && s.childIndex >= 0) {
-                to = e.body->getWorldTransform() * s.offset;
-            } else {
-                continue;
-            }
-            // A short move is seen by the overlap at the end pose.
-            if ((to.getOrigin() - s.sweepFrom.getOrigin()).length() < smallestHalfExtent(s.key)) continue;
-            const auto& shape = static_cast<const btConvexShape&>(*s.shape);
-            SweepCollector cb;
-            cb.self = &e;
-            cb.hits = &hits;
-            cb.m_collisionFilterGroup = s.trigger() ? kTriggerGroup : kStaticGroup;
-            cb.m_collisionFilterMask = s.trigger() ? kAllGroups : kTriggerGroup;
-            hits.clear();
-            if (s.trigger())
-                world->convexSweepTest(&shape, s.sweepFrom, to, cb);
-            else
-                sweepPastTriggers(shape, s.sweepFrom, to, cb);
-            for (auto& [obj, child] : hits) {
-                ColliderSlot* other = resolve(obj, child);
-                if (!other || (!s.trigger() && !other->trigger())) continue;
-                PairContact pc;
-                pc.trigger = true;
-                pc.a = &s;
-                pc.b = other;
-                if (sortsBefore(other, &s)) std::swap(pc.a, pc.b);
-                // Only what it met on the way counts; what it touched before the move is
-                // judged by where it ends up.
-                if (std::binary_search(previous.begin(), previous.end(), pc, PairOrder{})) continue;
-                swept.push_back(pc);
-            }
+    // Sweeps only read the world and their pairs are sorted later, so their order is free.
+    for (ColliderSlot* sp : sweepSlots) {
+        ColliderSlot& s = *sp;
+        BodyEntry& e = *s.entry;
+        s.sweep = false;
+        if (!e.present || !s.shape || !s.shape->isConvex() || !s.collider) continue;
+        btTransform to;
+        if (s.object) {
+            if (!s.inWorld) continue;
+            to = s.object->getWorldTransform();
+        } else if (e.body && e.bodyInWorld && s.childIndex >= 0) {
+            to = e.body->getWorldTransform() * s.offset;
+        } else {
+            continue;
+        }
+        // A short move is seen by the overlap at the end pose.
+        if ((to.getOrigin() - s.sweepFrom.getOrigin()).length() < smallestHalfExtent(s.key)) continue;
+        const auto& shape = static_cast<const btConvexShape&>(*s.shape);
+        SweepCollector cb;
+        cb.self = &e;
+        cb.hits = &hits;
+        cb.m_collisionFilterGroup = s.trigger() ? kTriggerGroup : kStaticGroup;
+        cb.m_collisionFilterMask = s.trigger() ? kAllGroups : kTriggerGroup;
+        hits.clear();
+        if (s.trigger())
+            world->convexSweepTest(&shape, s.sweepFrom, to, cb);
+        else
+            sweepPastTriggers(shape, s.sweepFrom, to, cb);
+        for (auto& [obj, child] : hits) {
+            ColliderSlot* other = resolve(obj, child);
+            if (!other || (!s.trigger() && !other->trigger())) continue;
+            PairContact pc;
+            pc.trigger = true;
+            pc.a = &s;
+            pc.b = other;
+            if (sortsBefore(other, &s)) std::swap(pc.a, pc.b);
+            // Only what it met on the way counts; what it touched before the move is
+            // judged by where it ends up.
+            if (std::binary_search(previous.begin(), previous.end(), pc, PairOrder{})) continue;
+            swept.push_back(pc);
         }
     }
+    sweepSlots.clear();
 }
 
 }  // namespace dr::physics

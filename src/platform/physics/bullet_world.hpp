@@ -92,14 +92,17 @@ struct PoseSource {
     bool operator==(const PoseSource&) const = default;
 };
 
-inline PoseSource poseSourceOf(const Transform& t) {
+// The version of the parent's world matrix, brought up to date (0 without a parent).
+inline std::uint64_t parentVersionOf(const Transform& t) {
     const Transform* parent = t.parent();
-    std::uint64_t version = 0;
-    if (parent) {
-        parent->worldMatrix();
-        version = parent->worldVersion();
-    }
-    return {t.localPosition, t.localRotation, t.localScale, parent, version};
+    if (!parent) return 0;
+    parent->worldMatrix();
+    return parent->worldVersion();
+}
+
+inline bool samePoseSource(const Transform& t, std::uint64_t parentVersion, const PoseSource& s) {
+    return t.localPosition == s.position && t.localRotation == s.rotation && t.localScale == s.scale &&
+           t.parent() == s.parent && parentVersion == s.parentVersion;
 }
 
 struct BodyEntry {
@@ -159,6 +162,23 @@ inline BodySettings settingsOf(const BodyEntry& e, float dt, Vec3 gravity) {
     s.freeze[5] = c.freezeRotationZ;
     s.gravity = gravity;
     return s;
+}
+
+// settingsOf(e, dt, gravity) == e.applied, without building the settings: read every step
+// for every body.
+inline bool settingsHold(const BodyEntry& e, float dt, Vec3 gravity) {
+    const Rigidbody& rb = *e.rb;
+    const BodySettings& a = e.applied;
+    const Constraints& c = rb.constraints;
+    if (!(a.mass == std::max(rb.mass, 1e-4f) && a.drag == rb.drag && a.angularDrag == rb.angularDrag &&
+          a.restitution == rb.restitution && a.dt == dt && a.useGravity == rb.useGravity &&
+          a.isKinematic == rb.isKinematic && a.ccd == rb.continuousCollision && a.freeze[0] == c.freezePositionX &&
+          a.freeze[1] == c.freezePositionY && a.freeze[2] == c.freezePositionZ && a.freeze[3] == c.freezeRotationX &&
+          a.freeze[4] == c.freezeRotationY && a.freeze[5] == c.freezeRotationZ && a.gravity == gravity))
+        return false;
+    for (auto& slot : e.slots)
+        if (slot->childIndex >= 0 && slot->key.friction >= 0) return a.friction == slot->key.friction;
+    return a.friction == rb.friction;
 }
 
 // A touching pair of colliders; `a` sorts before `b`.
@@ -293,6 +313,7 @@ private:
     std::vector<ContactPoint> points;
     std::vector<ContactEvent> events;
     std::vector<PairContact> swept;
+    std::vector<ColliderSlot*> sweepSlots;  // the slots with `sweep` set, in no order
     std::vector<std::pair<const btCollisionObject*, int>> sweepHits;
     btManifoldArray manifoldScratch;
     std::vector<PointRecord> manifoldPoints;
@@ -438,6 +459,33 @@ inline ShapeKey shapeKeyOf(const Collider& c, ShapeKind kind, Vec3 scale) {
 // A primitive shape for a key (not for terrain), and the collider centre in the object frame.
 std::unique_ptr<btCollisionShape> makeShape(const ShapeKey& k);
 btTransform centerOffset(const ShapeKey& k);
+// shapeKeyOf(c, kind, scale) == k, without building the key: read every step for every
+// collider.
+inline bool shapeHolds(const Collider& c, ShapeKind kind, Vec3 scale, const ShapeKey& k) {
+    if (k.kind != kind || !(k.friction == c.friction)) return false;
+    if (kind == ShapeKind::Terrain)
+        return !k.trigger && k.center == Vec3{0} && k.scale == Vec3{1} && k.direction == 0 && k.size == Vec3{0};
+    if (k.trigger != c.isTrigger || k.center != c.center || k.scale != scale) return false;
+    switch (kind) {
+    case ShapeKind::Box:
+        return k.direction == 0 && k.size == static_cast<const BoxCollider&>(c).size;
+    case ShapeKind::Sphere:
+        return k.direction == 0 && k.size == Vec3{static_cast<const SphereCollider&>(c).radius, 0, 0};
+    case ShapeKind::Capsule: {
+        const auto& capsule = static_cast<const CapsuleCollider&>(c);
+        return k.direction == std::clamp(capsule.direction, 0, 2) && k.size == Vec3{capsule.radius, capsule.height, 0};
+    }
+    case ShapeKind::Cylinder: {
+        const auto& cylinder = static_cast<const CylinderCollider&>(c);
+        return k.direction == std::clamp(cylinder.direction, 0, 2) &&
+               k.size == Vec3{cylinder.radius, cylinder.height, 0};
+    }
+    case ShapeKind::Terrain:
+    case ShapeKind::None:
+        break;
+    }
+    return k.direction == 0 && k.size == Vec3{0};
+}
 // Smallest half extent of a shape: how far it may move in one step and still be seen.
 float smallestHalfExtent(const ShapeKey& k);
 // Makes the dispatcher meet boxes, spheres, capsules and cylinders with terrain through

@@ -295,9 +295,22 @@ void BulletWorld::deliver(EventKind kind, PairContact& pair, bool toA) {
     }
     GameObject& obj = *se.object;
     Collider& otherCollider = *other->collider;
+    // Most sides have no component that listens (a crate resting on the road).
+    static constexpr std::uint8_t kHooks[2][3] = {
+        {Component::kCollisionEnterHook, Component::kCollisionStayHook, Component::kCollisionExitHook},
+        {Component::kTriggerEnterHook, Component::kTriggerStayHook, Component::kTriggerExitHook}};
+    const std::uint8_t hook = kHooks[pair.trigger ? 1 : 0][int(kind)];
+    bool listened = false;
+    for (const auto& c : obj.allComponents())
+        if (!(c->emptyContactHooks() & hook)) {
+            listened = true;
+            break;
+        }
+    if (!listened) return;
     if (pair.trigger) {
         for (std::size_t i = 0; i < obj.allComponents().size(); ++i) {
             Component* c = obj.allComponents()[i].get();
+            if (c->emptyContactHooks() & hook) continue;
             switch (kind) {
             case EventKind::Enter: c->onTriggerEnter(otherCollider); break;
             case EventKind::Stay: c->onTriggerStay(otherCollider); break;
@@ -324,6 +337,7 @@ void BulletWorld::deliver(EventKind kind, PairContact& pair, bool toA) {
     }
     for (std::size_t i = 0; i < obj.allComponents().size(); ++i) {
         Component* c = obj.allComponents()[i].get();
+        if (c->emptyContactHooks() & hook) continue;
         switch (kind) {
         case EventKind::Enter: c->onCollisionEnter(col); break;
         case EventKind::Stay: c->onCollisionStay(col); break;
