@@ -22,11 +22,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,8 +40,8 @@ constexpr int kSamples = 257;
 
 // A run's ground tile: a flat three-lane road along x, hills either side, painted grass,
 // stone on the slopes, road in the middle.
-void addTile(dr::Engine& e, float x0) {
-    e.spawn("Tile", [](dr::GameObject& o) {
+dr::GameObject& addTile(dr::Engine& e, float x0) {
+    return e.spawn("Tile", [](dr::GameObject& o) {
         auto& t = o.addComponent<dr::Terrain>();
         auto& d = *t.terrainData;
         d.setHeightmapResolution(kSamples);
@@ -263,6 +266,60 @@ void BM_ForestRunFrame(benchmark::State& state) {
     e.setBackend(nullptr);
 }
 BENCHMARK(BM_ForestRunFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The frames that bring a new ground tile: every 40 frames the far tile of the two-tile
+// scene gets fresh data (a copy made beforehand, so the frame holds only the drawing side:
+// building the tile's drawing data and uploading it), as when the run lays the next tile a
+// little past the far clip. Each frame is timed alone. Counters: the median frame, the
+// worst of the 20 frames from each new tile on, their ratio (the hitch), and the worst of
+// the other frames.
+void BM_TileFrames(benchmark::State& state) {
+    Window& w = window();
+    if (!w.backend) {
+        state.SkipWithError(("no window: " + w.reason).c_str());
+        return;
+    }
+    dr::Engine e;
+    buildTwoTiles(e);
+    dr::Terrain* far = nullptr;
+    for (dr::Terrain* t : e.allComponents<dr::Terrain>())
+        if (t->transform().position().x > kTile / 2) far = t;
+    if (!far) {
+        state.SkipWithError("no far tile");
+        return;
+    }
+    const dr::TerrainData prototype = *far->terrainData;
+    e.setBackend(w.backend.get());
+    for (int i = 0; i < 10; ++i) w.backend->frame(e);
+    constexpr int kEvery = 40, kTileFrames = 20;
+    std::vector<double> all, tile, other;
+    std::shared_ptr<dr::TerrainData> next = std::make_shared<dr::TerrainData>(prototype);
+    long frame = 0;
+    for (auto _ : state) {
+        const bool fresh = frame % kEvery == 0;
+        if (fresh) far->terrainData = next;
+        const auto start = std::chrono::steady_clock::now();
+        w.backend->frame(e);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        all.push_back(ms);
+        (frame % kEvery < kTileFrames ? tile : other).push_back(ms);
+        state.PauseTiming();
+        if (fresh) next = std::make_shared<dr::TerrainData>(prototype);
+        state.ResumeTiming();
+        ++frame;
+    }
+    std::sort(all.begin(), all.end());
+    const double median = all.empty() ? 0 : all[all.size() / 2];
+    const double worst = tile.empty() ? 0 : *std::max_element(tile.begin(), tile.end());
+    state.counters["ms_frame_median"] = median;
+    state.counters["ms_tile_frame_worst"] = worst;
+    state.counters["tile_worst_vs_median"] = median > 0 ? worst / median : 0;
+    // The same for the frames between, where no tile comes: what the machine's noise alone gives.
+    state.counters["ms_other_frame_worst"] = other.empty() ? 0 : *std::max_element(other.begin(), other.end());
+    state.counters["tiles"] = double((frame + kEvery - 1) / kEvery);
+    e.setBackend(nullptr);
+}
+BENCHMARK(BM_TileFrames)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseRealTime();
 
 // A ground tile's drawing data (257 x 257 samples, three painted layers), built on the CPU
 // as a new tile's first frame does before uploading it; needs no window.
