@@ -267,12 +267,19 @@ void BM_ForestRunFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ForestRunFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
-// The frames that bring a new ground tile: every 40 frames the far tile of the two-tile
+// The frames that bring a new ground tile: every 50 frames the far tile of the two-tile
 // scene gets fresh data (a copy made beforehand, so the frame holds only the drawing side:
 // building the tile's drawing data and uploading it), as when the run lays the next tile a
-// little past the far clip. Each frame is timed alone. Counters: the median frame, the
-// worst of the 20 frames from each new tile on, their ratio (the hitch), and the worst of
-// the other frames.
+// little past the far clip. Each frame is timed alone, in wall time and in CPU time of the
+// drawing thread (which a loaded machine disturbs less; the rasterizer's threads are not in
+// it). Counters, both ways: the median frame, the worst of the 25 frames from each new tile
+// on, the worst of the other frames (the machine's noise alone), and worst over median.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void BM_TileFrames(benchmark::State& state) {
     Window& w = window();
     if (!w.backend) {
@@ -291,38 +298,48 @@ void BM_TileFrames(benchmark::State& state) {
     const dr::TerrainData prototype = *far->terrainData;
     e.setBackend(w.backend.get());
     for (int i = 0; i < 10; ++i) w.backend->frame(e);
-    constexpr int kEvery = 40, kTileFrames = 20;
-    std::vector<double> all, tile, other;
+    constexpr int kEvery = 50, kTileFrames = 25;
+    struct Times {
+        std::vector<double> all, tile, other;
+        void add(double ms, bool tileFrame) {
+            all.push_back(ms);
+            (tileFrame ? tile : other).push_back(ms);
+        }
+        void report(benchmark::State& st, const std::string& prefix) {
+            auto worst = [](const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); };
+            std::sort(all.begin(), all.end());
+            const double median = all.empty() ? 0 : all[all.size() / 2];
+            st.counters[prefix + "frame_median"] = median;
+            st.counters[prefix + "tile_frame_worst"] = worst(tile);
+            st.counters[prefix + "other_frame_worst"] = worst(other);
+            st.counters[prefix + "tile_worst_vs_median"] = median > 0 ? worst(tile) / median : 0;
+        }
+    } wall, cpu;
     std::shared_ptr<dr::TerrainData> next = std::make_shared<dr::TerrainData>(prototype);
     long frame = 0;
     for (auto _ : state) {
         const bool fresh = frame % kEvery == 0;
         if (fresh) far->terrainData = next;
         const auto start = std::chrono::steady_clock::now();
+        const double cpu0 = threadSeconds();
         w.backend->frame(e);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        all.push_back(ms);
-        (frame % kEvery < kTileFrames ? tile : other).push_back(ms);
+        cpu.add((threadSeconds() - cpu0) * 1000.0, frame % kEvery < kTileFrames);
+        wall.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+                 frame % kEvery < kTileFrames);
         state.PauseTiming();
         if (fresh) next = std::make_shared<dr::TerrainData>(prototype);
         state.ResumeTiming();
         ++frame;
     }
-    std::sort(all.begin(), all.end());
-    const double median = all.empty() ? 0 : all[all.size() / 2];
-    const double worst = tile.empty() ? 0 : *std::max_element(tile.begin(), tile.end());
-    state.counters["ms_frame_median"] = median;
-    state.counters["ms_tile_frame_worst"] = worst;
-    state.counters["tile_worst_vs_median"] = median > 0 ? worst / median : 0;
-    // The same for the frames between, where no tile comes: what the machine's noise alone gives.
-    state.counters["ms_other_frame_worst"] = other.empty() ? 0 : *std::max_element(other.begin(), other.end());
+    wall.report(state, "ms_");
+    cpu.report(state, "cpu_ms_");
     state.counters["tiles"] = double((frame + kEvery - 1) / kEvery);
     e.setBackend(nullptr);
 }
 BENCHMARK(BM_TileFrames)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseRealTime();
 
 // A ground tile's drawing data (257 x 257 samples, three painted layers), built on the CPU
-// as a new tile's first frame does before uploading it; needs no window.
+// whole, all its pieces in a row (the window spreads them over frames); needs no window.
 void BM_TerrainMeshBuild(benchmark::State& state) {
     dr::Engine e;
     addTile(e, 0);
@@ -337,8 +354,11 @@ void BM_TerrainMeshBuild(benchmark::State& state) {
     std::vector<const dr::sdl::LayerLook*> lk;
     for (const auto& l : looks) lk.push_back(&l);
     std::size_t vertices = 0, indices = 0;
+    // One builder and mesh kept, as the renderer keeps its builder.
+    dr::sdl::TerrainMeshBuilder builder;
+    dr::sdl::TerrainMesh m;
     for (auto _ : state) {
-        const dr::sdl::TerrainMesh m = dr::sdl::buildTerrainMesh(d, -kWidth / 2, lk);
+        dr::sdl::buildTerrainMesh(d, -kWidth / 2, lk, builder, m);
         vertices = m.vertices.size();
         indices = m.indices.size();
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace dr;
@@ -239,6 +240,67 @@ TEST(TerrainMesh, UnpaintedGroundAndTilesOffTheRoadHaveNoRoad) {
         for (const TerrainChunk& ch : m.chunks) EXPECT_EQ(ch.levels[0].roadCount, 0);
         if (!c.painted) {
             for (const TerrainVertex& v : m.vertices) ASSERT_EQ(v.color[0], 115);  // plain earth
+        }
+    }
+}
+
+// The window builds a tile a piece at a time, in the order the camera needs them, with one
+// builder kept from tile to tile: any order, after any earlier tile, gives the whole build.
+TEST(TerrainMesh, PiecesBuiltInAnyOrderByAReusedBuilderMakeTheWholeTile) {
+    struct Case {
+        int res;
+        float originZ;
+        bool painted;
+    };
+    const Case cases[] = {{129, -48, true}, {65, 500, true}, {66, -48, false}, {17, -8, true}, {2, -48, true}};
+    TerrainMeshBuilder builder;
+    // An earlier tile of another size and paint, so stale room in the builder would show.
+    const Tile first(257, -20);
+    TerrainMesh earlier;
+    buildTerrainMesh(first.d, first.originZ, first.looks, builder, earlier);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("resolution " + std::to_string(c.res) + " at z " + std::to_string(c.originZ));
+        const Tile t(c.res, c.originZ, c.painted);
+        const TerrainMesh whole = t.build();
+        TerrainMesh layout;
+        builder.begin(t.d, t.originZ, t.looks, layout);
+        ASSERT_EQ(builder.vertexCount(), int(whole.vertices.size()));
+        ASSERT_EQ(builder.indexCount(), int(whole.indices.size()));
+        ASSERT_EQ(layout.chunks.size(), whole.chunks.size());
+        EXPECT_EQ(layout.roadLayer, whole.roadLayer);
+        // The levels lie one after another, without gaps or overlaps.
+        int nextVertex = 0, nextIndex = 0;
+        for (const TerrainChunk& ch : layout.chunks)
+            for (const TerrainChunk::Level& l : ch.levels) {
+                EXPECT_EQ(l.firstVertex, nextVertex);
+                EXPECT_EQ(l.firstIndex, nextIndex);
+                nextVertex += l.vertexCount;
+                nextIndex += l.indexCount;
+            }
+        EXPECT_EQ(nextVertex, builder.vertexCount());
+        EXPECT_EQ(nextIndex, builder.indexCount());
+        // Last chunk first, coarsest level first: the opposite of the whole build.
+        std::vector<TerrainVertex> vertices(std::size_t(builder.vertexCount()));
+        std::vector<std::uint32_t> indices(std::size_t(builder.indexCount()));
+        for (int ch = int(layout.chunks.size()) - 1; ch >= 0; --ch)
+            for (int level = kTerrainLevels - 1; level >= 0; --level) {
+                const TerrainChunk::Level& l = layout.chunks[std::size_t(ch)].levels[level];
+                builder.buildLevel(layout, ch, level, vertices.data() + l.firstVertex, indices.data() + l.firstIndex);
+            }
+        EXPECT_EQ(indices, whole.indices);
+        EXPECT_EQ(0, std::memcmp(vertices.data(), whole.vertices.data(), vertices.size() * sizeof(TerrainVertex)));
+        for (std::size_t ch = 0; ch < whole.chunks.size(); ++ch) {
+            const TerrainChunk &a = layout.chunks[ch], &b = whole.chunks[ch];
+            EXPECT_EQ(a.boundsMin, b.boundsMin);
+            EXPECT_EQ(a.boundsMax, b.boundsMax);
+            EXPECT_EQ(a.road, b.road);
+            for (int level = 0; level < kTerrainLevels; ++level) {
+                EXPECT_EQ(a.levels[level].roadFirst, b.levels[level].roadFirst);
+                EXPECT_EQ(a.levels[level].roadCount, b.levels[level].roadCount);
+                EXPECT_EQ(a.levels[level].plainFirst, b.levels[level].plainFirst);
+                EXPECT_EQ(a.levels[level].plainCount, b.levels[level].plainCount);
+                EXPECT_EQ(a.levels[level].roadCount + a.levels[level].plainCount, a.levels[level].indexCount);
+            }
         }
     }
 }

@@ -24,7 +24,7 @@ struct RenderStats {
     int culled = 0;         // mesh renderers outside the view
     int triangles = 0;
     int terrainChunks = 0;
-    float terrainBuildMs = 0;  // the last terrain tile made ready for drawing
+    float terrainBuildMs = 0;  // terrain tile building in the last frame that had any
     int particles = 0;
     int pointLights = 0;
     bool night = false;

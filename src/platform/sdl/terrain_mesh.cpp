@@ -82,35 +82,39 @@ Vec3 LayerLook::at(Vec2 uv) const {
     return glm::mix(glm::mix(px(x0, y0), px(x0 + 1, y0), ax), glm::mix(px(x0, y0 + 1), px(x0 + 1, y0 + 1), ax), ay);
 }
 
-TerrainMesh buildTerrainMesh(const TerrainData& d, float originZ, const std::vector<const LayerLook*>& looks) {
-    TerrainMesh mesh;
-    const int res = std::max(2, d.heightmapResolution());
-    const Vec3 size = d.size();
-    std::vector<float> h = d.getHeights(0, 0, res, res);
-    h.resize(std::size_t(res) * std::size_t(res), 0.0f);
-    const float dx = size.x / float(res - 1), dz = size.z / float(res - 1);
-    auto height = [&](int col, int row) {
+struct TerrainMeshBuilder::State {
+    const TerrainData* data = nullptr;  // its layers' tile sizes, read while building
+    std::vector<const LayerLook*> looks;
+    int res = 2, layers = 0, roadLayer = -1;
+    Vec3 size{0};
+    float originZ = 0, dx = 1, dz = 1;
+    std::vector<float> h;
+    int aw = 0, ah = 0, al = 0;
+    std::vector<float> alpha;
+    std::vector<char> keepRow;
+    std::vector<std::vector<int>> roadRows;  // per chunk; empty off the road
+    std::vector<std::int32_t> paintSlot;
+    std::vector<SamplePaint> paints;
+    std::vector<int> rows;
+    std::vector<float> roadWeight;
+    std::vector<std::uint32_t> roadIdx, plainIdx;
+
+    float height(int col, int row) const {
         col = std::clamp(col, 0, res - 1);
         row = std::clamp(row, 0, res - 1);
         return h[std::size_t(row) * std::size_t(res) + std::size_t(col)] * size.y;
-    };
-    auto normal = [&](int col, int row) {
+    }
+    Vec3 normal(int col, int row) const {
         const float hx = (height(col + 1, row) - height(col - 1, row)) / (2 * dx);
         const float hz = (height(col, row + 1) - height(col, row - 1)) / (2 * dz);
         return glm::normalize(Vec3{-hx, 1, -hz});
-    };
-
-    // Paint, read at each vertex with bilinear weights.
-    const int layers = std::min<int>({int(d.layers.size()), kMaxPaint, int(looks.size())});
-    static const LayerLook kPlain;
-    auto lookOf = [&](int k) -> const LayerLook& { return looks[std::size_t(k)] ? *looks[std::size_t(k)] : kPlain; };
-    const int aw = d.alphamapWidth(), ah = d.alphamapHeight(), al = d.alphamapLayers();
-    std::vector<float> alpha;
-    if (aw > 0 && ah > 0 && al > 0) {
-        alpha = d.getAlphamaps(0, 0, aw, ah);
-        if (alpha.size() < std::size_t(aw) * std::size_t(ah) * std::size_t(al)) alpha.clear();
     }
-    auto weightsAt = [&](float lx, float lz, float out[kMaxPaint]) {
+    const LayerLook& lookOf(int k) const {
+        static const LayerLook kPlain;
+        return looks[std::size_t(k)] ? *looks[std::size_t(k)] : kPlain;
+    }
+    // Paint, read at each vertex with bilinear weights.
+    void weightsAt(float lx, float lz, float out[kMaxPaint]) const {
         for (int k = 0; k < kMaxPaint; ++k) out[k] = 0;
         out[0] = 1;
         if (alpha.empty()) return;
@@ -132,49 +136,9 @@ TerrainMesh buildTerrainMesh(const TerrainData& d, float originZ, const std::vec
         // Unpainted ground shows the first layer; doubly painted band edges are averaged.
         if (sum < 1e-4f) return;
         for (int k = 0; k < kMaxPaint; ++k) out[k] = w[k] / sum;
-    };
-
-    // The road's layer: the one leading along the middle of the road (z = 0).
-    if (-originZ >= 0 && -originZ <= size.z && layers > 0) {
-        std::vector<float> votes(std::size_t(layers), 0);
-        for (int c = 0; c < res; c += 8) {
-            float w[kMaxPaint];
-            weightsAt(float(c) * dx, -originZ, w);
-            for (int k = 0; k < layers; ++k) votes[std::size_t(k)] += w[k];
-        }
-        mesh.roadLayer = int(std::max_element(votes.begin(), votes.end()) - votes.begin());
     }
-    const int roadLayer = mesh.roadLayer;
-
-    // The rows a road chunk keeps: where the paint changes (the road's edges, both sides of
-    // each) and where the ground bends across the road. Thin slivers cost a software
-    // rasterizer much more than their pixels, so the flat road between is left out.
-    std::vector<char> keepRow(std::size_t(res), 0);
-    {
-        auto paintAt = [&](int row, int col) {
-            float w[kMaxPaint];
-            weightsAt(float(col) * dx, float(row) * dz, w);
-            return roadLayer >= 0 ? w[roadLayer] : 0.0f;
-        };
-        const int centre = std::clamp(int(std::lround(-originZ / std::max(dz, 1e-3f))), 0, res - 1);
-        keepRow[std::size_t(centre)] = 1;
-        for (int r = 1; r + 1 < res; ++r) {
-            const float z = originZ + float(r) * dz;
-            if (std::fabs(z) > kRoadHalfWidth + 2 * dz) continue;
-            for (int col = 0; col < res && !keepRow[std::size_t(r)]; col += 16) {
-                const float here = paintAt(r, col);
-                const bool paintChanges =
-                    std::fabs(here - paintAt(r - 1, col)) > 0.02f || std::fabs(here - paintAt(r + 1, col)) > 0.02f;
-                const float bend = height(col, r - 1) - 2 * height(col, r) + height(col, r + 1);
-                if (paintChanges || std::fabs(bend) > 0.05f) keepRow[std::size_t(r)] = 1;
-            }
-        }
-    }
-
     // A sample's normal and paint, the same at every level that uses it: worked out once.
-    std::vector<std::int32_t> paintSlot(std::size_t(res) * std::size_t(res), -1);
-    std::vector<SamplePaint> paints;
-    auto paintOf = [&](int col, int row) -> const SamplePaint& {
+    const SamplePaint& paintOf(int col, int row) {
         std::int32_t& slot = paintSlot[std::size_t(row) * std::size_t(res) + std::size_t(col)];
         if (slot >= 0) return paints[std::size_t(slot)];
         slot = std::int32_t(paints.size());
@@ -189,7 +153,7 @@ TerrainMesh buildTerrainMesh(const TerrainData& d, float originZ, const std::vec
         Vec3 color = layers == 0 ? Vec3{0.45f, 0.42f, 0.35f} : Vec3{0};
         for (int k = 0; k < layers; ++k) {
             if (w[k] <= 0 || k == roadLayer) continue;
-            const Vec2 tile = glm::max(d.layers[std::size_t(k)].tileSize, Vec2{0.01f});
+            const Vec2 tile = glm::max(data->layers[std::size_t(k)].tileSize, Vec2{0.01f});
             color += w[k] / std::max(1e-3f, 1 - road) * lookOf(k).at(Vec2{x, z + originZ} / tile);
         }
         if (road > 0.999f) color = lookOf(roadLayer).mean;
@@ -197,102 +161,216 @@ TerrainMesh buildTerrainMesh(const TerrainData& d, float originZ, const std::vec
         p.color[0] = toByte(color.x), p.color[1] = toByte(color.y), p.color[2] = toByte(color.z);
         p.color[3] = toByte(road);
         return p;
-    };
+    }
+    int chunksX = 1;
+    int colOf(int cx, int i) const { return std::min(cx * kCells + i, res - 1); }
+    int rowOf(int cz, int j) const { return std::min(cz * kCells + j, res - 1); }
+    // The rows a chunk's level keeps.
+    const std::vector<int>& rowsOf(const TerrainChunk& c, int chunk, int level) {
+        if (c.road) return roadRows[std::size_t(chunk)];
+        rows.clear();
+        for (int j = 0, sz = terrainRowStep(kLevelSteps[level], c.seam); j <= kCells; j += sz) rows.push_back(j);
+        return rows;
+    }
+};
+
+TerrainMeshBuilder::TerrainMeshBuilder() : s(std::make_unique<State>()) {}
+TerrainMeshBuilder::~TerrainMeshBuilder() = default;
+
+void TerrainMeshBuilder::begin(const TerrainData& d, float originZ, const std::vector<const LayerLook*>& looks,
+                               TerrainMesh& mesh) {
+    State& st = *s;
+    st.data = &d;
+    st.looks = looks;
+    st.res = std::max(2, d.heightmapResolution());
+    const int res = st.res;
+    st.size = d.size();
+    st.originZ = originZ;
+    const std::size_t samples = std::size_t(res) * std::size_t(res);
+    if (d.heightmapResolution() >= 2) st.h.assign(d.heightData(), d.heightData() + samples);
+    else st.h.assign(samples, 0.0f);
+    st.dx = st.size.x / float(res - 1), st.dz = st.size.z / float(res - 1);
+    const float dx = st.dx, dz = st.dz;
+
+    st.layers = std::min<int>({int(d.layers.size()), kMaxPaint, int(looks.size())});
+    st.aw = d.alphamapWidth(), st.ah = d.alphamapHeight(), st.al = d.alphamapLayers();
+    st.alpha.clear();
+    if (st.aw > 0 && st.ah > 0 && st.al > 0) {
+        st.alpha = d.getAlphamaps(0, 0, st.aw, st.ah);
+        if (st.alpha.size() < std::size_t(st.aw) * std::size_t(st.ah) * std::size_t(st.al)) st.alpha.clear();
+    }
+
+    mesh = TerrainMesh{};
+    // The road's layer: the one leading along the middle of the road (z = 0).
+    if (-originZ >= 0 && -originZ <= st.size.z && st.layers > 0) {
+        std::vector<float> votes(std::size_t(st.layers), 0);
+        for (int c = 0; c < res; c += 8) {
+            float w[kMaxPaint];
+            st.weightsAt(float(c) * dx, -originZ, w);
+            for (int k = 0; k < st.layers; ++k) votes[std::size_t(k)] += w[k];
+        }
+        mesh.roadLayer = int(std::max_element(votes.begin(), votes.end()) - votes.begin());
+    }
+    st.roadLayer = mesh.roadLayer;
+
+    // The rows a road chunk keeps: where the paint changes (the road's edges, both sides of
+    // each) and where the ground bends across the road. Thin slivers cost a software
+    // rasterizer much more than their pixels, so the flat road between is left out.
+    st.keepRow.assign(std::size_t(res), 0);
+    {
+        auto paintAt = [&](int row, int col) {
+            float w[kMaxPaint];
+            st.weightsAt(float(col) * dx, float(row) * dz, w);
+            return st.roadLayer >= 0 ? w[st.roadLayer] : 0.0f;
+        };
+        const int centre = std::clamp(int(std::lround(-originZ / std::max(dz, 1e-3f))), 0, res - 1);
+        st.keepRow[std::size_t(centre)] = 1;
+        for (int r = 1; r + 1 < res; ++r) {
+            const float z = originZ + float(r) * dz;
+            if (std::fabs(z) > kRoadHalfWidth + 2 * dz) continue;
+            for (int col = 0; col < res && !st.keepRow[std::size_t(r)]; col += 16) {
+                const float here = paintAt(r, col);
+                const bool paintChanges =
+                    std::fabs(here - paintAt(r - 1, col)) > 0.02f || std::fabs(here - paintAt(r + 1, col)) > 0.02f;
+                const float bend = st.height(col, r - 1) - 2 * st.height(col, r) + st.height(col, r + 1);
+                if (paintChanges || std::fabs(bend) > 0.05f) st.keepRow[std::size_t(r)] = 1;
+            }
+        }
+    }
+    st.paintSlot.assign(samples, -1);
+    st.paints.clear();
+    st.paints.reserve(samples / 2);
 
     mesh.chunksX = (res - 2) / kCells + 1;
     mesh.chunksZ = mesh.chunksX;
+    st.chunksX = mesh.chunksX;
     mesh.chunks.assign(std::size_t(mesh.chunksX * mesh.chunksZ), TerrainChunk{});
-    std::vector<TerrainVertex>& verts = mesh.vertices;
-    std::vector<std::uint32_t>& idx = mesh.indices;
-    // About what a chunk off the road takes over its five levels: the arrays of a tile run
-    // to megabytes, and growing them step by step copies and faults them in several times.
-    verts.reserve(mesh.chunks.size() * 800);
-    idx.reserve(mesh.chunks.size() * 4000);
-    paints.reserve(std::size_t(res) * std::size_t(res) / 2);
-    std::vector<int> roadRows, rows;
-    std::vector<float> roadWeight;
-    std::vector<std::uint32_t> roadIdx, plainIdx;
+    st.roadRows.resize(mesh.chunks.size());
+    int vertices = 0, indices = 0;
     for (int cz = 0; cz < mesh.chunksZ; ++cz)
         for (int cx = 0; cx < mesh.chunksX; ++cx) {
-            TerrainChunk& c = mesh.chunks[std::size_t(cz * mesh.chunksX + cx)];
+            const int chunk = cz * mesh.chunksX + cx;
+            TerrainChunk& c = mesh.chunks[std::size_t(chunk)];
             // Chunks past the last sample repeat it (degenerate, invisible cells).
-            auto colOf = [&](int i) { return std::min(cx * kCells + i, res - 1); };
-            auto rowOf = [&](int j) { return std::min(cz * kCells + j, res - 1); };
-            const float z0 = originZ + float(rowOf(0)) * dz, z1 = originZ + float(rowOf(kCells)) * dz;
+            const float z0 = originZ + float(st.rowOf(cz, 0)) * dz, z1 = originZ + float(st.rowOf(cz, kCells)) * dz;
             c.road = z0 < kRoadHalfWidth && z1 > -kRoadHalfWidth;
             c.seam = cx == 0 || cx == mesh.chunksX - 1;
+            std::vector<int>& roadRows = st.roadRows[std::size_t(chunk)];
             roadRows.clear();
             if (c.road)
                 for (int j = 0; j <= kCells; ++j)
-                    if (j % kRoadChunkRowStep == 0 || keepRow[std::size_t(rowOf(j))]) roadRows.push_back(j);
-            float lo = 1e30f, hi = -1e30f;
+                    if (j % kRoadChunkRowStep == 0 || st.keepRow[std::size_t(st.rowOf(cz, j))]) roadRows.push_back(j);
             for (int level = 0; level < kTerrainLevels; ++level) {
-                const int sx = kLevelSteps[level];
-                rows = roadRows;
-                if (!c.road)
-                    for (int j = 0, sz = terrainRowStep(sx, c.seam); j <= kCells; j += sz) rows.push_back(j);
+                const std::vector<int>& rows = st.rowsOf(c, chunk, level);
+                const int nx = kCells / kLevelSteps[level] + 1, nz = int(rows.size());
                 TerrainChunk::Level& out = c.levels[level];
-                out.firstVertex = int(verts.size());
-                const int nx = kCells / sx + 1, nz = int(rows.size());
-                roadWeight.clear();
-                for (int j : rows)
-                    for (int i = 0; i <= kCells; i += sx) {
-                        const int col = colOf(i), row = rowOf(j);
-                        const float y = height(col, row);
-                        const SamplePaint& paint = paintOf(col, row);
-                        TerrainVertex tv{};
-                        tv.x = float(col) * dx, tv.y = y, tv.z = float(row) * dz;
-                        tv.nx = paint.normal.x, tv.ny = paint.normal.y, tv.nz = paint.normal.z;
-                        // Edge vertices also carry their height on each coarser edge line.
-                        const bool alongX = (j == 0 || j == kCells) && i != 0 && i != kCells;
-                        const bool alongZ = (i == 0 || i == kCells) && j != 0 && j != kCells;
-                        tv.edge[0] = alongX   ? (j == 0 ? kBottomEdge : kTopEdge)
-                                     : alongZ ? (i == 0 ? kLeftEdge : kRightEdge)
-                                              : kNoEdge;
-                        for (int k = 0; k < 4; ++k) {
-                            const int s = kEdgeSteps[k];
-                            const int along = alongX ? i : j;
-                            const int a0 = along / s * s, a1 = std::min(a0 + s, kCells);
-                            const float f = a1 > a0 ? float(along - a0) / float(a1 - a0) : 0;
-                            float h0 = y, h1 = y;
-                            if (alongX) h0 = height(colOf(a0), row), h1 = height(colOf(a1), row);
-                            if (alongZ) h0 = height(col, rowOf(a0)), h1 = height(col, rowOf(a1));
-                            tv.lod[k] = (alongX || alongZ) ? h0 + (h1 - h0) * f : y;
-                        }
-                        std::copy(paint.color, paint.color + 4, tv.color);
-                        roadWeight.push_back(paint.road);
-                        if (level == 0) {
+                out.firstVertex = vertices;
+                out.vertexCount = nx * nz;
+                out.firstIndex = indices;
+                out.indexCount = (nx - 1) * std::max(0, nz - 1) * 6;
+                out.roadFirst = out.plainFirst = out.firstIndex;
+                vertices += out.vertexCount;
+                indices += out.indexCount;
+                // The box: the finest level's samples.
+                if (level == 0) {
+                    float lo = 1e30f, hi = -1e30f;
+                    for (int j : rows)
+                        for (int i = 0; i <= kCells; ++i) {
+                            const float y = st.height(st.colOf(cx, i), st.rowOf(cz, j));
                             lo = std::min(lo, y);
                             hi = std::max(hi, y);
                         }
-                        verts.push_back(tv);
-                    }
-                // Triangles touching the road's layer first, then the rest.
-                roadIdx.clear();
-                plainIdx.clear();
-                auto at = [&](int i, int j) { return std::uint32_t(j * nx + i); };
-                for (int j = 0; j + 1 < nz; ++j)
-                    for (int i = 0; i + 1 < nx; ++i) {
-                        const std::uint32_t a = at(i, j), b = at(i + 1, j), cc = at(i + 1, j + 1), dd = at(i, j + 1);
-                        // Counter-clockwise seen from above (+y), like every mesh of the game.
-                        const std::uint32_t tris[2][3] = {{a, dd, cc}, {a, cc, b}};
-                        for (const auto& tri : tris) {
-                            const bool onRoad = roadWeight[tri[0]] > 0.01f || roadWeight[tri[1]] > 0.01f ||
-                                                roadWeight[tri[2]] > 0.01f;
-                            std::vector<std::uint32_t>& to = onRoad ? roadIdx : plainIdx;
-                            to.insert(to.end(), tri, tri + 3);
-                        }
-                    }
-                out.roadFirst = int(idx.size());
-                out.roadCount = int(roadIdx.size());
-                idx.insert(idx.end(), roadIdx.begin(), roadIdx.end());
-                out.plainFirst = int(idx.size());
-                out.plainCount = int(plainIdx.size());
-                idx.insert(idx.end(), plainIdx.begin(), plainIdx.end());
+                    c.boundsMin = Vec3{float(st.colOf(cx, 0)) * dx, lo, float(st.rowOf(cz, 0)) * dz};
+                    c.boundsMax = Vec3{float(st.colOf(cx, kCells)) * dx, hi, float(st.rowOf(cz, kCells)) * dz};
+                }
             }
-            c.boundsMin = Vec3{float(colOf(0)) * dx, lo, float(rowOf(0)) * dz};
-            c.boundsMax = Vec3{float(colOf(kCells)) * dx, hi, float(rowOf(kCells)) * dz};
         }
+    totalVertices = vertices;
+    totalIndices = indices;
+}
+
+void TerrainMeshBuilder::buildLevel(TerrainMesh& mesh, int chunk, int level, TerrainVertex* verts, std::uint32_t* idx) {
+    State& st = *s;
+    TerrainChunk& c = mesh.chunks[std::size_t(chunk)];
+    const int cx = chunk % st.chunksX, cz = chunk / st.chunksX;
+    const int sx = kLevelSteps[level];
+    const std::vector<int>& rows = st.rowsOf(c, chunk, level);
+    TerrainChunk::Level& out = c.levels[level];
+    const int nx = kCells / sx + 1, nz = int(rows.size());
+    st.roadWeight.clear();
+    TerrainVertex* v = verts;
+    for (int j : rows)
+        for (int i = 0; i <= kCells; i += sx) {
+            const int col = st.colOf(cx, i), row = st.rowOf(cz, j);
+            const float y = st.height(col, row);
+            const SamplePaint& paint = st.paintOf(col, row);
+            TerrainVertex tv{};
+            tv.x = float(col) * st.dx, tv.y = y, tv.z = float(row) * st.dz;
+            tv.nx = paint.normal.x, tv.ny = paint.normal.y, tv.nz = paint.normal.z;
+            // Edge vertices also carry their height on each coarser edge line.
+            const bool alongX = (j == 0 || j == kCells) && i != 0 && i != kCells;
+            const bool alongZ = (i == 0 || i == kCells) && j != 0 && j != kCells;
+            tv.edge[0] = alongX   ? (j == 0 ? kBottomEdge : kTopEdge)
+                         : alongZ ? (i == 0 ? kLeftEdge : kRightEdge)
+                                  : kNoEdge;
+            for (int k = 0; k < 4; ++k) {
+                const int s = kEdgeSteps[k];
+                const int along = alongX ? i : j;
+                const int a0 = along / s * s, a1 = std::min(a0 + s, kCells);
+                const float f = a1 > a0 ? float(along - a0) / float(a1 - a0) : 0;
+                float h0 = y, h1 = y;
+                if (alongX) h0 = st.height(st.colOf(cx, a0), row), h1 = st.height(st.colOf(cx, a1), row);
+                if (alongZ) h0 = st.height(col, st.rowOf(cz, a0)), h1 = st.height(col, st.rowOf(cz, a1));
+                tv.lod[k] = (alongX || alongZ) ? h0 + (h1 - h0) * f : y;
+            }
+            std::copy(paint.color, paint.color + 4, tv.color);
+            st.roadWeight.push_back(paint.road);
+            *v++ = tv;
+        }
+    // Triangles touching the road's layer first, then the rest.
+    st.roadIdx.clear();
+    st.plainIdx.clear();
+    auto at = [&](int i, int j) { return std::uint32_t(j * nx + i); };
+    for (int j = 0; j + 1 < nz; ++j)
+        for (int i = 0; i + 1 < nx; ++i) {
+            const std::uint32_t a = at(i, j), b = at(i + 1, j), cc = at(i + 1, j + 1), dd = at(i, j + 1);
+            // Counter-clockwise seen from above (+y), like every mesh of the game.
+            const std::uint32_t tris[2][3] = {{a, dd, cc}, {a, cc, b}};
+            for (const auto& tri : tris) {
+                const bool onRoad = st.roadWeight[tri[0]] > 0.01f || st.roadWeight[tri[1]] > 0.01f ||
+                                    st.roadWeight[tri[2]] > 0.01f;
+                std::vector<std::uint32_t>& to = onRoad ? st.roadIdx : st.plainIdx;
+                to.insert(to.end(), tri, tri + 3);
+            }
+        }
+    out.roadFirst = out.firstIndex;
+    out.roadCount = int(st.roadIdx.size());
+    out.plainFirst = out.firstIndex + out.roadCount;
+    out.plainCount = int(st.plainIdx.size());
+    std::copy(st.roadIdx.begin(), st.roadIdx.end(), idx);
+    std::copy(st.plainIdx.begin(), st.plainIdx.end(), idx + out.roadCount);
+}
+
+void buildTerrainMesh(const TerrainData& d, float originZ, const std::vector<const LayerLook*>& looks,
+                      TerrainMeshBuilder& builder, TerrainMesh& out) {
+    std::vector<TerrainVertex> vertices = std::move(out.vertices);
+    std::vector<std::uint32_t> indices = std::move(out.indices);
+    builder.begin(d, originZ, looks, out);
+    vertices.resize(std::size_t(builder.vertexCount()));
+    indices.resize(std::size_t(builder.indexCount()));
+    for (std::size_t c = 0; c < out.chunks.size(); ++c)
+        for (int level = 0; level < kTerrainLevels; ++level) {
+            const TerrainChunk::Level& l = out.chunks[c].levels[level];
+            builder.buildLevel(out, int(c), level, vertices.data() + l.firstVertex, indices.data() + l.firstIndex);
+        }
+    out.vertices = std::move(vertices);
+    out.indices = std::move(indices);
+}
+
+TerrainMesh buildTerrainMesh(const TerrainData& d, float originZ, const std::vector<const LayerLook*>& looks) {
+    TerrainMeshBuilder builder;
+    TerrainMesh mesh;
+    buildTerrainMesh(d, originZ, looks, builder, mesh);
     return mesh;
 }
 

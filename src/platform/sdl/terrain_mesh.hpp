@@ -9,6 +9,10 @@
 // road, and every 8th row besides, at all levels. Edge vertices carry their heights on the
 // coarser edge lines, so the vertex shader can lower them onto a coarser neighbour's edge.
 //
+// A tile is built a piece at a time, one chunk's level a piece (TerrainMeshBuilder): the
+// layout (every chunk's rows, box and the place of each level in the tile's arrays) comes
+// first, so the renderer can upload pieces as they are made and build the ones in view first.
+//
 // Paint: every vertex gets the blend of its layers' colours other than the road's, read
 // from a small box-filtered copy of each layer's texture where the vertex lies, and the
 // road's weight; the road's layer (the one leading along z = 0) is textured in the pixel.
@@ -62,7 +66,9 @@ struct TerrainChunk {
     // Each level has its own vertices (only the samples it uses) and two runs of indices:
     // the triangles that touch the road's layer, then the others.
     struct Level {
-        int firstVertex = 0;
+        int firstVertex = 0, vertexCount = 0;
+        int firstIndex = 0, indexCount = 0;  // both runs
+        // Filled when the level is built: the split between the runs.
         int roadFirst = 0, roadCount = 0, plainFirst = 0, plainCount = 0;
     } levels[kTerrainLevels];
 };
@@ -75,8 +81,37 @@ struct TerrainMesh {
     std::vector<std::uint32_t> indices;  // relative to their level's firstVertex
 };
 
-// `originZ`: the tile's world z (the road runs along x through world z = 0). `looks`: one
-// per painted layer read (at most 8; missing ones count as plain ground).
+// Builds a tile's drawing data piece by piece. `begin` copies the tile's heights and paint
+// and lays the tile out; `buildLevel` then makes any chunk's level, in any order, with the
+// same result as the whole build. A sample's normal and paint is worked out on its first use
+// and kept for the other levels. Keep one builder: its arrays keep their room between tiles.
+class TerrainMeshBuilder {
+public:
+    TerrainMeshBuilder();
+    ~TerrainMeshBuilder();
+    TerrainMeshBuilder(const TerrainMeshBuilder&) = delete;
+    TerrainMeshBuilder& operator=(const TerrainMeshBuilder&) = delete;
+
+    // `originZ`: the tile's world z (the road runs along x through world z = 0). `looks`: one
+    // per painted layer read (at most 8; missing ones count as plain ground; they must live
+    // until the last piece is built). Fills `layout`'s chunks (boxes, levels' places) and
+    // leaves its arrays empty.
+    void begin(const TerrainData& d, float originZ, const std::vector<const LayerLook*>& looks, TerrainMesh& layout);
+    int vertexCount() const { return totalVertices; }
+    int indexCount() const { return totalIndices; }
+    // Writes a chunk's level: `vertices` and `indices` have room for the level's vertexCount
+    // and indexCount (indices relative to the level's first vertex); sets its runs in `layout`.
+    void buildLevel(TerrainMesh& layout, int chunk, int level, TerrainVertex* vertices, std::uint32_t* indices);
+
+private:
+    struct State;
+    std::unique_ptr<State> s;
+    int totalVertices = 0, totalIndices = 0;
+};
+
+// The whole tile at once (tests, benchmarks): begin and every level in order.
 TerrainMesh buildTerrainMesh(const TerrainData& d, float originZ, const std::vector<const LayerLook*>& looks);
+void buildTerrainMesh(const TerrainData& d, float originZ, const std::vector<const LayerLook*>& looks,
+                      TerrainMeshBuilder& builder, TerrainMesh& out);
 
 }  // namespace dr::sdl

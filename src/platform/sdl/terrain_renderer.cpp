@@ -88,7 +88,8 @@ std::unique_ptr<gl::Program> buildProgram(bool road, const char* fragment, std::
 TerrainRenderer::TerrainRenderer() = default;
 
 TerrainRenderer::~TerrainRenderer() {
-    for (auto& [k, t] : tiles) freeTile(t);
+    for (auto& [k, t] : tiles) freeTile(t, false);
+    freeBuffers(spareBuffers);
 }
 
 bool TerrainRenderer::init(std::string* error) {
@@ -108,36 +109,52 @@ const LayerLook* TerrainRenderer::look(const std::shared_ptr<Texture>& texture) 
     return &l.look;
 }
 
-void TerrainRenderer::freeTile(Tile& t) {
-    if (t.vao) glDeleteVertexArrays(1, &t.vao);
-    if (t.vbo) glDeleteBuffers(1, &t.vbo);
-    if (t.ibo) glDeleteBuffers(1, &t.ibo);
-    t.vao = t.vbo = t.ibo = 0;
+void TerrainRenderer::freeBuffers(Buffers& b) {
+    if (b.vao) glDeleteVertexArrays(1, &b.vao);
+    if (b.vbo) glDeleteBuffers(1, &b.vbo);
+    if (b.ibo) glDeleteBuffers(1, &b.ibo);
+    b = Buffers{};
 }
 
-void TerrainRenderer::build(Tile& t, const TerrainData& d, float originZ) {
+void TerrainRenderer::freeTile(Tile& t, bool keepBuffers) {
+    if (keepBuffers && !spareBuffers.vao && t.buffers.vao) {
+        spareBuffers = t.buffers;
+        t.buffers = Buffers{};
+    }
+    freeBuffers(t.buffers);
+    if (t.builder && !spareBuilder) spareBuilder = std::move(t.builder);
+    t.builder.reset();
+}
+
+void TerrainRenderer::begin(Tile& t, const TerrainData& d, float originZ, Vec3 camera, Vec3 origin) {
     std::vector<const LayerLook*> lk;
     for (const TerrainLayer& layer : d.layers) lk.push_back(look(layer.texture));
-    TerrainMesh mesh = buildTerrainMesh(d, originZ, lk);
-#ifdef __EMSCRIPTEN__
-    // WebGL 2 draws without a base vertex: the uploaded indices name each level's own vertices.
-    for (const TerrainChunk& c : mesh.chunks)
-        for (const TerrainChunk::Level& level : c.levels)
-            for (int run : {level.roadFirst, level.plainFirst})
-                for (int i = run, end = run + (run == level.roadFirst ? level.roadCount : level.plainCount); i < end; ++i)
-                    mesh.indices[std::size_t(i)] += std::uint32_t(level.firstVertex);
-#endif
+    if (!t.builder) t.builder = spareBuilder ? std::move(spareBuilder) : std::make_unique<TerrainMeshBuilder>();
+    t.builder->begin(d, originZ, lk, t.layout);
 
-    if (!t.vao) glGenVertexArrays(1, &t.vao);
-    if (!t.vbo) glGenBuffers(1, &t.vbo);
-    if (!t.ibo) glGenBuffers(1, &t.ibo);
-    glBindVertexArray(t.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, t.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(TerrainVertex)), mesh.vertices.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, t.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
-                 GL_STATIC_DRAW);
+    // A tile gone before leaves its buffers: the next tile fills them in place (tiles are
+    // about the same size), which saves making room for megabytes in the frame it comes.
+    if (!t.buffers.vao && spareBuffers.vao) {
+        t.buffers = spareBuffers;
+        spareBuffers = Buffers{};
+    }
+    Buffers& b = t.buffers;
+    if (!b.vao) glGenVertexArrays(1, &b.vao);
+    if (!b.vbo) glGenBuffers(1, &b.vbo);
+    if (!b.ibo) glGenBuffers(1, &b.ibo);
+    glBindVertexArray(b.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+    const std::size_t vertexBytes = std::size_t(t.builder->vertexCount()) * sizeof(TerrainVertex);
+    const std::size_t indexBytes = std::size_t(t.builder->indexCount()) * sizeof(std::uint32_t);
+    if (vertexBytes > b.vertexBytes) {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), nullptr, GL_STATIC_DRAW);
+        b.vertexBytes = vertexBytes;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+    if (indexBytes > b.indexBytes) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), nullptr, GL_STATIC_DRAW);
+        b.indexBytes = indexBytes;
+    }
     const GLsizei stride = sizeof(TerrainVertex);
     auto attr = [&](GLuint slot, GLint n, GLenum type, bool norm, std::size_t offset) {
         glEnableVertexAttribArray(slot);
@@ -149,19 +166,77 @@ void TerrainRenderer::build(Tile& t, const TerrainData& d, float originZ) {
     attr(3, 4, GL_UNSIGNED_BYTE, true, offsetof(TerrainVertex, color));
     attr(4, 4, GL_UNSIGNED_BYTE, false, offsetof(TerrainVertex, edge));
     glBindVertexArray(0);
-    t.chunksX = mesh.chunksX;
-    t.chunksZ = mesh.chunksZ;
-    t.roadLayer = mesh.roadLayer;
-    t.chunks = std::move(mesh.chunks);
-    t.steps.assign(t.chunks.size(), Tile::Steps{});
+    t.chunksX = t.layout.chunksX;
+    t.chunksZ = t.layout.chunksZ;
+    t.roadLayer = t.layout.roadLayer;
+    t.steps.assign(t.layout.chunks.size(), Tile::Steps{});
     t.size = d.size();
     t.originZ = originZ;
     t.heightVersion = d.heightVersion();
     t.alphaVersion = d.alphaVersion();
+
+    // The pieces still to come: nearest chunks first, each at the level it would be drawn at
+    // from here first, then its finer levels (the ones it needs as it comes closer), then
+    // the coarser ones.
+    const std::size_t n = t.layout.chunks.size();
+    t.ready.assign(n * kLevels, 0);
+    t.missing = int(n) * kLevels;
+    std::vector<std::pair<float, int>> byDistance;
+    std::vector<int> levelOf(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const TerrainChunk& c = t.layout.chunks[i];
+        const float dist = glm::length(glm::clamp(camera, c.boundsMin + origin, c.boundsMax + origin) - camera);
+        byDistance.push_back({dist, int(i)});
+        levelOf[i] = terrainLevelOf(terrainLodStep(dist));
+    }
+    std::sort(byDistance.begin(), byDistance.end());
+    t.order.clear();
+    t.next = 0;
+    for (const auto& [dist, chunk] : byDistance) {
+        for (int level = levelOf[std::size_t(chunk)]; level >= 0; --level) t.order.push_back(chunk * kLevels + level);
+        for (int level = levelOf[std::size_t(chunk)] + 1; level < kLevels; ++level) t.order.push_back(chunk * kLevels + level);
+    }
+}
+
+void TerrainRenderer::piece(Tile& t, int chunk, int level) {
+    const std::size_t slot = std::size_t(chunk * kLevels + level);
+    if (!t.builder || t.ready[slot]) return;
+    TerrainChunk::Level& l = t.layout.chunks[std::size_t(chunk)].levels[level];
+    pieceVertices.resize(std::size_t(l.vertexCount));
+    pieceIndices.resize(std::size_t(l.indexCount));
+    t.builder->buildLevel(t.layout, chunk, level, pieceVertices.data(), pieceIndices.data());
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 draws without a base vertex: the uploaded indices name the tile's vertices.
+    for (std::uint32_t& i : pieceIndices) i += std::uint32_t(l.firstVertex);
+#endif
+    // The element buffer is bound through the tile's own vertex array, which keeps it.
+    glBindVertexArray(t.buffers.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, t.buffers.vbo);
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(std::size_t(l.firstVertex) * sizeof(TerrainVertex)),
+                    GLsizeiptr(pieceVertices.size() * sizeof(TerrainVertex)), pieceVertices.data());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, t.buffers.ibo);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(std::size_t(l.firstIndex) * sizeof(std::uint32_t)),
+                    GLsizeiptr(pieceIndices.size() * sizeof(std::uint32_t)), pieceIndices.data());
+    glBindVertexArray(0);
+    t.ready[slot] = 1;
+    --t.missing;
+}
+
+void TerrainRenderer::finishIfComplete(Tile& t) {
+    if (!t.builder || t.missing > 0) return;
+    // The builder's room goes to the next tile.
+    if (!spareBuilder) spareBuilder = std::move(t.builder);
+    t.builder.reset();
+    t.order.clear();
+    t.order.shrink_to_fit();
+    t.ready.clear();
+    t.ready.shrink_to_fit();
 }
 
 int TerrainRenderer::draw(const std::vector<Terrain*>& terrains, const FrameSetup& f, GpuCache& cache, int& triangles) {
     if (!textured || terrains.empty()) return 0;
+    // Every frame (there are a few tiles): a tile gone leaves its buffers to the next one.
+    dropGoneTiles();
     const Frustum frustum = f.frustum();
 
     struct Visible {
@@ -172,29 +247,31 @@ int TerrainRenderer::draw(const std::vector<Terrain*>& terrains, const FrameSetu
         Vec4 edges;
     };
     std::vector<Visible> visible;
+    std::vector<Tile*> building;
+    float frameBuildMs = 0;
     for (Terrain* terrain : terrains) {
         const std::shared_ptr<TerrainData>& data = terrain->terrainData;
         if (!data || data->heightmapResolution() < 2) continue;
         Tile& t = tiles[data.get()];
         if (t.source.lock() != data) {
-            freeTile(t);
+            freeTile(t, true);
             t = Tile{};
             t.source = data;
         }
         const Vec3 origin = terrain->transform().position();
-        if (t.heightVersion != data->heightVersion() || t.alphaVersion != data->alphaVersion() || !t.vao ||
+        if (t.heightVersion != data->heightVersion() || t.alphaVersion != data->alphaVersion() || !t.buffers.vao ||
             t.size != data->size() || t.originZ != origin.z) {
             const auto start = std::chrono::steady_clock::now();
-            build(t, *data, origin.z);
-            buildMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
+            begin(t, *data, origin.z, f.cameraPosition, origin);
+            frameBuildMs += std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
         }
+        if (t.builder && std::find(building.begin(), building.end(), &t) == building.end()) building.push_back(&t);
 
         // Levels of detail first, for the whole tile: the edges need their neighbours'.
-        std::vector<int> seen;
         for (int cz = 0; cz < t.chunksZ; ++cz)
             for (int cx = 0; cx < t.chunksX; ++cx) {
                 const std::size_t i = std::size_t(cz * t.chunksX + cx);
-                const TerrainChunk& c = t.chunks[i];
+                const TerrainChunk& c = t.layout.chunks[i];
                 const Vec3 lo = c.boundsMin + origin, hi = c.boundsMax + origin;
                 const float dist = glm::length(glm::clamp(f.cameraPosition, lo, hi) - f.cameraPosition);
                 t.steps[i].x = terrainLodStep(dist);
@@ -207,7 +284,7 @@ int TerrainRenderer::draw(const std::vector<Terrain*>& terrains, const FrameSetu
     for (Visible& v : visible) {
         const Tile& t = *v.tile;
         const int cx = v.chunk % t.chunksX, cz = v.chunk / t.chunksX;
-        const bool road = t.chunks[std::size_t(v.chunk)].road;
+        const bool road = t.layout.chunks[std::size_t(v.chunk)].road;
         const Tile::Steps& c = t.steps[std::size_t(v.chunk)];
         auto at = [&](int x, int z) -> const Tile::Steps* {
             if (x < 0 || z < 0 || x >= t.chunksX || z >= t.chunksZ) return nullptr;
@@ -224,6 +301,25 @@ int TerrainRenderer::draw(const std::vector<Terrain*>& terrains, const FrameSetu
     // Nearest first: the near ground hides much of the far ground before it is shaded.
     std::sort(visible.begin(), visible.end(), [](const Visible& a, const Visible& b) { return a.distance < b.distance; });
 
+    // Tiles still coming in: the pieces in view now, then a few more, nearest first.
+    if (!building.empty()) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const Visible& v : visible)
+            piece(*v.tile, v.chunk, terrainLevelOf(v.tile->steps[std::size_t(v.chunk)].x));
+        int budget = kPieceVerticesPerFrame;
+        for (Tile* t : building) {
+            while (budget > 0 && t->next < t->order.size()) {
+                const int p = t->order[t->next++];
+                if (t->ready[std::size_t(p)]) continue;
+                piece(*t, p / kLevels, p % kLevels);
+                budget -= t->layout.chunks[std::size_t(p / kLevels)].levels[p % kLevels].vertexCount;
+            }
+            finishIfComplete(*t);
+        }
+        frameBuildMs += std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (frameBuildMs > 0) buildMs = frameBuildMs;
+
     int calls = 0;
     for (int pass = 0; pass < 2; ++pass) {
         gl::Program& p = pass == 0 ? *plain : *textured;
@@ -232,8 +328,10 @@ int TerrainRenderer::draw(const std::vector<Terrain*>& terrains, const FrameSetu
         const Tile* bound = nullptr;
         for (const Visible& v : visible) {
             Tile& t = *v.tile;
-            const TerrainChunk::Level& level =
-                t.chunks[std::size_t(v.chunk)].levels[terrainLevelOf(t.steps[std::size_t(v.chunk)].x)];
+            const int lv = terrainLevelOf(t.steps[std::size_t(v.chunk)].x);
+            const TerrainChunk::Level& level = t.layout.chunks[std::size_t(v.chunk)].levels[lv];
+            // (Pieces in view were built above; this only guards the arrays.)
+            if (t.builder && !t.ready[std::size_t(v.chunk * kLevels + lv)]) continue;
             const int first = pass == 0 ? level.plainFirst : level.roadFirst;
             const int count = pass == 0 ? level.plainCount : level.roadCount;
             if (count == 0) continue;
@@ -255,7 +353,7 @@ int TerrainRenderer::draw(const std::vector<Terrain*>& terrains, const FrameSetu
                     glActiveTexture(GL_TEXTURE0);
                     glBindTexture(GL_TEXTURE_2D, cache.texture(tex));
                 }
-                glBindVertexArray(t.vao);
+                glBindVertexArray(t.buffers.vao);
             }
             glUniform4fv(p.uniform("uEdgeStep"), 1, glm::value_ptr(v.edges));
 #ifdef __EMSCRIPTEN__
@@ -273,15 +371,22 @@ int TerrainRenderer::draw(const std::vector<Terrain*>& terrains, const FrameSetu
     return calls;
 }
 
-void TerrainRenderer::purge() {
+void TerrainRenderer::dropGoneTiles() {
     for (auto it = tiles.begin(); it != tiles.end();) {
         if (it->second.source.expired()) {
-            freeTile(it->second);
+            freeTile(it->second, true);
             it = tiles.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+void TerrainRenderer::purge() {
+    dropGoneTiles();
+    // A tile still coming in reads its looks: they stay until it is complete.
+    for (const auto& [k, t] : tiles)
+        if (t.builder) return;
     for (auto it = looks.begin(); it != looks.end();) it = it->second.texture.expired() ? looks.erase(it) : std::next(it);
 }
 
