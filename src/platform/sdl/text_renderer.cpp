@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -29,6 +30,7 @@ constexpr char32_t kReplacement = 0xFFFD;
 constexpr std::array<int, 19> kBuckets{12, 14, 16, 18, 20, 22, 24, 28, 32, 36, 40, 48, 56, 64, 72, 84, 96, 112, 128};
 // The baked ranges: basic Latin and the Latin-1 letters.
 constexpr int kFirstA = 32, kCountA = 95, kFirstB = 160, kCountB = 96;
+constexpr int kSlots = kCountA + kCountB;
 
 // The built-in stroke font's cell: about 10 units from the top of a capital to below a descender.
 constexpr float kEasyUnitsPerPixel = 1.0f / 11.0f;
@@ -70,13 +72,21 @@ struct Face {
     float scale(float px) const { return px / float(ascent - descent); }
 };
 
+// One size bucket of one face. Only the glyphs some text has asked for are baked, in as
+// many rows as they need: most buckets draw a few words, and a whole Latin-1 set at the
+// large sizes costs megabytes of texture.
 struct Atlas {
     GLuint texture = 0;
     int width = 0, height = 0;
     int bucket = 0;
-    std::array<stbtt_packedchar, kCountA> a{};
-    std::array<stbtt_packedchar, kCountB> b{};
+    std::bitset<kSlots> baked;
+    std::array<stbtt_packedchar, kSlots> glyphs{};
 };
+
+int slotOf(char32_t drawableCode) {
+    return drawableCode < 128 ? int(drawableCode) - kFirstA : kCountA + int(drawableCode) - kFirstB;
+}
+int codeOf(int slot) { return slot < kCountA ? kFirstA + slot : kFirstB + slot - kCountA; }
 
 }  // namespace
 
@@ -186,6 +196,8 @@ struct TextRenderer::Impl {
         return float(stb_easy_font_width(s)) * px * kEasyUnitsPerPixel;
     }
 
+    std::vector<GLuint> retired;  // replaced atlas textures that this frame's quads may still name
+
     Atlas& atlas(bool wantBold, float px) {
         int bucket = kBuckets.back();
         for (int b : kBuckets)
@@ -194,43 +206,70 @@ struct TextRenderer::Impl {
                 break;
             }
         const Face* f = face(wantBold);
-        auto key = std::make_pair(f == &bold, bucket);
-        auto it = atlases.find(key);
-        if (it != atlases.end()) return it->second;
-        Atlas& at = atlases[key];
+        Atlas& at = atlases[std::make_pair(f == &bold, bucket)];
         at.bucket = bucket;
-        at.width = bucket <= 24 ? 256 : bucket <= 48 ? 512 : 1024;
-        at.height = at.width / 2;
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            std::vector<unsigned char> pixels(std::size_t(at.width) * std::size_t(at.height), 0);
+        return at;
+    }
+
+    // Bakes the atlas again with `want` added, when some of it is missing. The glyphs look
+    // the same wherever they land: each is rendered on its own at the bucket's size.
+    void ensure(Atlas& at, const Face& f, const std::bitset<kSlots>& want) {
+        if ((want & ~at.baked).none()) return;
+        const std::bitset<kSlots> all = want | at.baked;
+        std::vector<int> codes;
+        for (int i = 0; i < kSlots; ++i)
+            if (all[std::size_t(i)]) codes.push_back(codeOf(i));
+        std::vector<stbtt_packedchar> packed(codes.size());
+        const int width = at.bucket <= 24 ? 256 : at.bucket <= 48 ? 512 : 1024;
+        constexpr int kPadding = 1, kTallest = 8192;
+        auto range = [&] {
+            stbtt_pack_range r{};
+            r.font_size = float(at.bucket);
+            r.array_of_unicode_codepoints = codes.data();
+            r.num_chars = int(codes.size());
+            r.chardata_for_range = packed.data();
+            return r;
+        };
+        // Placing the glyphs needs no pixels: find the rows they take, then render into
+        // exactly those rows (the same placement, as the rows are filled in order).
+        int height = 0;
+        {
             stbtt_pack_context pc;
-            if (!stbtt_PackBegin(&pc, pixels.data(), at.width, at.height, 0, 1, nullptr)) break;
-            stbtt_pack_range ranges[2]{};
-            ranges[0].font_size = float(bucket);
-            ranges[0].first_unicode_codepoint_in_range = kFirstA;
-            ranges[0].num_chars = kCountA;
-            ranges[0].chardata_for_range = at.a.data();
-            ranges[1].font_size = float(bucket);
-            ranges[1].first_unicode_codepoint_in_range = kFirstB;
-            ranges[1].num_chars = kCountB;
-            ranges[1].chardata_for_range = at.b.data();
-            const int ok = stbtt_PackFontRanges(&pc, f->data.data(), 0, ranges, 2);
-            stbtt_PackEnd(&pc);
-            if (ok) {
-                glGenTextures(1, &at.texture);
-                glBindTexture(GL_TEXTURE_2D, at.texture);
-                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, at.width, at.height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
-                glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-                return at;
+            if (!stbtt_PackBegin(&pc, nullptr, width, kTallest, 0, kPadding, nullptr)) return;
+            stbtt_pack_range r = range();
+            std::vector<stbrp_rect> rects(codes.size());
+            const int n = stbtt_PackFontRangesGatherRects(&pc, &f.info, &r, 1, rects.data());
+            stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
+            bool all_packed = true;
+            for (int i = 0; i < n; ++i) {
+                all_packed = all_packed && rects[std::size_t(i)].was_packed;
+                height = std::max(height, int(rects[std::size_t(i)].y + rects[std::size_t(i)].h));
             }
-            at.height *= 2;
+            stbtt_PackEnd(&pc);
+            if (!all_packed) return;
         }
-        return at;  // no texture: the glyphs are skipped
+        height = std::max(4, (height + kPadding + 3) / 4 * 4);
+        std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height), 0);
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, pixels.data(), width, height, 0, kPadding, nullptr)) return;
+        stbtt_pack_range r = range();
+        const int ok = stbtt_PackFontRanges(&pc, f.data.data(), 0, &r, 1);
+        stbtt_PackEnd(&pc);
+        if (!ok) return;
+        if (at.texture) retired.push_back(at.texture);
+        at.width = width;
+        at.height = height;
+        at.baked = all;
+        for (std::size_t i = 0; i < codes.size(); ++i) at.glyphs[std::size_t(slotOf(char32_t(codes[i])))] = packed[i];
+        glGenTextures(1, &at.texture);
+        glBindTexture(GL_TEXTURE_2D, at.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
 };
 
@@ -293,16 +332,19 @@ void TextRenderer::quads(const TextLayout& l, const ScreenRect& box, TextAlign a
         const float baseline = std::round(top - float(li) * l.lineHeight - l.ascent);
         if (f) {
             Atlas& at = impl->atlas(l.bold, l.pixelSize);
+            if (li == 0) {
+                std::bitset<kSlots> want;
+                for (char32_t c : l.glyphs) want.set(std::size_t(slotOf(drawable(c == U'\n' ? U' ' : c))));
+                impl->ensure(at, *f, want);
+            }
             if (!at.texture) return;
             const float k = l.pixelSize / float(at.bucket);
             float pen = 0;  // in atlas pixels, from the line start
             for (std::size_t i = line.begin; i < line.end; ++i) {
                 const char32_t c = drawable(l.glyphs[i]);
-                const stbtt_packedchar* pcs = c < 128 ? at.a.data() : at.b.data();
-                const int index = int(c) - (c < 128 ? kFirstA : kFirstB);
                 float qx = pen, qy = 0;
                 stbtt_aligned_quad q;
-                stbtt_GetPackedQuad(pcs, at.width, at.height, index, &qx, &qy, &q, 0);
+                stbtt_GetPackedQuad(at.glyphs.data(), at.width, at.height, slotOf(c), &qx, &qy, &q, 0);
                 if (c != U' ') {
                     GlyphQuad g;
                     g.min = {x + q.x0 * k, baseline - q.y1 * k};
@@ -344,7 +386,13 @@ void TextRenderer::quads(const TextLayout& l, const ScreenRect& box, TextAlign a
     }
 }
 
+void TextRenderer::endFrame() {
+    if (!impl->retired.empty()) glDeleteTextures(GLsizei(impl->retired.size()), impl->retired.data());
+    impl->retired.clear();
+}
+
 void TextRenderer::releaseGL() {
+    endFrame();
     for (auto& [key, at] : impl->atlases)
         if (at.texture) glDeleteTextures(1, &at.texture);
     impl->atlases.clear();

@@ -1,7 +1,7 @@
 #pragma once
 // Text for the screen overlay (and world labels): DejaVu Sans through stb_truetype, baked
-// into one glyph atlas per size bucket, with alignment and word wrap. When the font files
-// are missing a built-in stroke font stands in, so text never fails.
+// into one glyph atlas per size bucket (only the glyphs used), with alignment and word
+// wrap. When the font files are missing a built-in stroke font stands in, so text never fails.
 //
 // Laying out needs no GL context; glyph quads (and their atlas textures) do.
 #include "platform/math.hpp"
@@ -68,8 +68,12 @@ public:
     TextLayout fit(std::string_view utf8, float pixelSize, bool bold, Vec2 box, float minShrink = 0.5f) const;
 
     // The glyphs of a layout placed in `box` (pixels, y up): lines centred vertically and
-    // aligned horizontally. Needs the GL context: atlases are baked on first use.
+    // aligned horizontally. Needs the GL context: glyphs are baked into their size's atlas
+    // on first use, which may replace that atlas's texture.
     void quads(const TextLayout& l, const ScreenRect& box, TextAlign align, std::vector<GlyphQuad>& out);
+    // Frees the atlas textures replaced since the last call; call once the quads handed out
+    // before it are drawn.
+    void endFrame();
     // Frees the atlas textures (call with the GL context current).
     void releaseGL();
 

@@ -566,6 +566,7 @@ void UiRenderer::draw(Engine& e, int drawableW, int drawableH) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     m.flush();
+    m.text.endFrame();
     glUseProgram(0);
     if (depth) glEnable(GL_DEPTH_TEST);
     if (!blend) glDisable(GL_BLEND);
