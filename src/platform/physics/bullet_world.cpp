@@ -81,7 +81,13 @@ private:
 }  // namespace
 
 BulletWorld::BulletWorld(Engine& engine) : engine(engine) {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4096 contact manifolds and as many pair algorithms (about
+    // 4.4 MB, all touched when built); a run keeps a few hundred at most, and past its pool
+    // Bullet takes the rest from the heap, with the same results.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     dispatcher->setNearCallback(nearCallback);
     registerTerrainContacts(*dispatcher);
