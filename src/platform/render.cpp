@@ -40,11 +40,24 @@ void Mesh::computeNormals() {
 
 const std::vector<std::uint8_t>& Texture::pixels() const {
     // Textures are shared by engines side by side: the first reader makes the pixels.
-    std::call_once(made, [this] {
+    std::lock_guard<std::mutex> lock(making);
+    if (!made) {
         data.assign(std::size_t(width) * std::size_t(height) * 4, 255);
         if (maker) maker(data);
-    });
+        made = true;
+    }
     return data;
+}
+
+void Texture::releasePixels() const {
+    std::lock_guard<std::mutex> lock(making);
+    std::vector<std::uint8_t>().swap(data);
+    made = false;
+}
+
+bool Texture::hasPixels() const {
+    std::lock_guard<std::mutex> lock(making);
+    return made;
 }
 
 std::shared_ptr<Texture> Material::getTexture(const std::string& slot) const {

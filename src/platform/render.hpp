@@ -41,11 +41,17 @@ public:
     bool repeat = true;
     // width * height * 4 bytes, rows from the bottom up.
     const std::vector<std::uint8_t>& pixels() const;
+    // Frees the pixels once the renderer holds its own copy; pixels() makes them again if
+    // asked (the maker is a pure function of the pixel). Not while a reference from
+    // pixels() is still in use.
+    void releasePixels() const;
+    bool hasPixels() const;
 
 private:
     std::function<void(std::vector<std::uint8_t>&)> maker;
     mutable std::vector<std::uint8_t> data;
-    mutable std::once_flag made;
+    mutable std::mutex making;
+    mutable bool made = false;
 };
 
 // Surface look: colour, named texture slots ("_BaseMap", "_BloodMap", "_MainTex"),

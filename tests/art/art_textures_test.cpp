@@ -82,6 +82,20 @@ TEST(ArtTextures, AreDeterministicAndCached) {
     EXPECT_EQ(texture("marebel01"), texture("marbel01"));
 }
 
+// The window drops a texture's pixels once GL holds them; asked again (a terrain layer's
+// look, a second window) they come back the same.
+TEST(ArtTextures, ReleasedPixelsAreMadeAgainTheSame) {
+    for (const char* name : {"wood01", "blood03", "forestGrass", "sky", "spark"}) {
+        SCOPED_TRACE(name);
+        auto t = makeTexture(name);
+        const std::vector<std::uint8_t> first = t->pixels();
+        t->releasePixels();
+        EXPECT_FALSE(t->hasPixels());
+        EXPECT_TRUE(t->pixels() == first);
+        EXPECT_TRUE(t->hasPixels());
+    }
+}
+
 TEST(ArtTextures, SurfacesAndTerrainTileWithoutASeam) {
     for (const char* name : {"wood01", "wood02", "rock01", "rock02", "marbel01", "marbel02", "metal01", "metal02",
                              "forestGrass", "forestStone", "road", "desertSand", "desertStone", "desertRoad",

@@ -206,6 +206,8 @@ GLuint GpuCache::texture(const std::shared_ptr<Texture>& t) {
     if (px.size() < std::size_t(t->width) * std::size_t(t->height) * 4) return white();
     GpuTexture g;
     g.id = uploadTexture(px.data(), t->width, t->height, t->repeat);
+    // GL holds the image (and its mipmaps) from here on: one copy is enough.
+    t->releasePixels();
     g.source = t;
     textures[t.get()] = g;
     return g.id;
