@@ -90,7 +90,10 @@ MeshBatcher::~MeshBatcher() = default;
 
 bool MeshBatcher::init(std::string* error) {
     // The plainest and the most used variants are built now so a broken driver shows at start.
-    if (program(kShadeVertexColor) && program(kShadeTexture)) return true;
+    if (program(kShadeVertexColor) && program(kShadeTexture)) {
+        ready = true;
+        return true;
+    }
     if (error) *error = "mesh shader failed to build";
     return false;
 }
@@ -112,6 +115,8 @@ gl::Program* MeshBatcher::program(unsigned variant) {
     glUniform1i(p->uniform("uBase"), 0);
     glUniform1i(p->uniform("uBlood"), 1);
     programs[variant] = std::move(p);
+    // A variant first seen in play: the compiler's built-in library goes again with it.
+    if (ready) glReleaseShaderCompiler();
     return programs[variant].get();
 }
 

@@ -59,6 +59,7 @@ private:
     gl::StreamBuffer instances;
     std::array<std::unique_ptr<gl::Program>, kShadeVariants> programs;
     std::array<bool, kShadeVariants> failed{};
+    bool ready = false;  // the start-up variants are built
 };
 
 }  // namespace dr::sdl

@@ -155,6 +155,9 @@ bool SdlBackend::open(const WindowOptions& options, std::string* reason) {
     if (!scene->init(&error)) return fail("renderer: " + error);
     parts->ui = std::make_unique<UiRenderer>();
     if (!parts->ui->init()) return fail("UI renderer did not start");
+    // Every shader is built: the compiler's library of built-in functions (megabytes in
+    // Mesa, kept per context) is made again only for a shader built later.
+    glReleaseShaderCompiler();
     parts->input = std::make_unique<InputMapper>();
     parts->audio = std::make_unique<AudioMixer>();
     parts->audioOpen = opts.audio && parts->audio->open();
