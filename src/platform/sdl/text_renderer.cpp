@@ -7,7 +7,6 @@
 #include <bitset>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <map>
 
 #pragma GCC diagnostic push
@@ -55,9 +54,14 @@ struct Face {
     std::array<int, 256> advances{};  // unscaled, for the baked code points
 
     bool load(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
         if (!in) return false;
-        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // Read at its size: grown by doubling, the buffer would keep a third more.
+        const std::streamoff size = in.tellg();
+        if (size <= 0 || size > (64 << 20)) return false;
+        data.resize(std::size_t(size));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(data.data()), size)) return false;
         if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
             return false;
         stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
