@@ -33,8 +33,7 @@ const Mat4& Transform::worldMatrix() const {
     return c.world;
 }
 
-Vec3 Transform::position() const {
-    if (!parentTransform) return localPosition;
+Vec3 Transform::positionUnderParent() const {
     return Vec3(parentTransform->worldMatrix() * Vec4(localPosition, 1.0f));
 }
 
@@ -46,9 +45,7 @@ void Transform::setPosition(Vec3 p) {
     localPosition = Vec3(glm::inverse(parentTransform->worldMatrix()) * Vec4(p, 1.0f));
 }
 
-Quat Transform::rotation() const {
-    return parentTransform ? parentTransform->rotation() * localRotation : localRotation;
-}
+Quat Transform::rotationUnderParent() const { return parentTransform->rotation() * localRotation; }
 
 void Transform::setRotation(Quat q) {
     localRotation = parentTransform ? glm::inverse(parentTransform->rotation()) * q : q;
@@ -89,12 +86,11 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
 // ---- GameObject ----
 
 GameObject::GameObject(Engine& engine, std::string name, std::uint64_t serial)
-    : name(std::move(name)), eng(engine), serialNumber(serial) {}
+    : name(std::move(name)), eng(engine), serialNumber(serial), hierarchyEpochNow(&engine.hierarchyEpoch) {}
 
 GameObject::~GameObject() { lifeBlock->alive = false; }
 
-bool GameObject::activeInHierarchy() const {
-    if (activeEpoch == eng.hierarchyEpoch) return activeCached;
+bool GameObject::findActiveInHierarchy() const {
     bool on = true;
     for (const Transform* t = &transform; t && on; t = t->parent()) on = t->gameObject().active;
     activeCached = on;

@@ -58,9 +58,10 @@ class Transform {
 public:
     explicit Transform(GameObject& owner) : owner(owner) {}
 
-    Vec3 position() const;
+    // World position and rotation; an object without a parent answers at once.
+    Vec3 position() const { return parentTransform ? positionUnderParent() : localPosition; }
     void setPosition(Vec3 p);
-    Quat rotation() const;
+    Quat rotation() const { return parentTransform ? rotationUnderParent() : localRotation; }
     void setRotation(Quat q);
     Vec3 eulerAngles() const { return toEulerDegrees(rotation()); }
     void setEulerAngles(Vec3 degrees) { setRotation(eulerDegrees(degrees)); }
@@ -92,6 +93,8 @@ public:
 
 private:
     friend class Engine;
+    Vec3 positionUnderParent() const;
+    Quat rotationUnderParent() const;
     GameObject& owner;
     Transform* parentTransform = nullptr;
     std::vector<Transform*> childList;
@@ -125,7 +128,7 @@ public:
     // Active flag of this object alone, and whether it and all its parents are active.
     bool activeSelf() const { return active; }
     // Remembered until any object's active flag or parent changes.
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeEpoch == *hierarchyEpochNow ? activeCached : findActiveInHierarchy(); }
     void setActive(bool on);
 
     // Adds a component; its creation hook runs when the object is finished
@@ -180,6 +183,7 @@ private:
     friend class Engine;
     void attach(std::unique_ptr<Component> c);
     void notifyActivated();
+    bool findActiveInHierarchy() const;
 
     Engine& eng;
     std::uint64_t serialNumber;
@@ -188,6 +192,7 @@ private:
     bool persistent = false;
     bool created = false;  // creation hooks have run
     double destroyAt = -1;  // game time of a delayed destruction, -1 when none
+    const std::uint64_t* hierarchyEpochNow;  // the engine's hierarchy epoch
     mutable std::uint64_t activeEpoch = 0;  // the engine's hierarchy epoch when `activeCached` was found
     mutable bool activeCached = false;
     std::vector<std::unique_ptr<Component>> components;
