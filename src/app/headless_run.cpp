@@ -4,6 +4,8 @@
 #include "app/game_setup.hpp"
 #include "app/run_observer.hpp"
 #include "app/script.hpp"
+#include "core/player_data.hpp"
+#include "menus/main_menu_manager.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/headless_backend.hpp"
 
@@ -94,6 +96,19 @@ std::optional<RunSummary> playOneRun(Engine& e, HeadlessBackend& backend, RunObs
     return observer.summary(e, ended);
 }
 
+bool levelOpen(Engine& e, const std::string& level) {
+    if (level != "desert") return true;
+    auto* pd = e.findComponent<PlayerData>("PlayerData");
+    return pd && (pd->LV2Unllocked || pd->bestScoreValueLV1 >= MainMenuManager::kDesertUnlockScore);
+}
+
+std::string lockedLevelReason(const std::string& level) {
+    std::string why = "the ";
+    why += level;
+    why += " is locked in this save: a best score of 6500 in the forest opens it";
+    return why;
+}
+
 int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.simulate) return runSimulation(options, out, err);
     Engine e;
@@ -121,6 +136,15 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     observer.install(e);
     HeadlessBackend backend;
     e.loadSceneNow(scene);
+    // The autopilot starts its level from the menu, which refuses a locked one: say so
+    // rather than wait for a run that cannot begin.
+    if (!script && scene == "MainMenu" && options.level != "forest") {
+        e.frame(backend.frameTime);
+        if (!levelOpen(e, options.level)) {
+            err << "drumroll: " << lockedLevelReason(options.level) << "\n";
+            return 1;
+        }
+    }
     if (!script) {
         auto summary = playOneRun(e, backend, observer, options.seconds, err);
         printSummary(*summary, out, options.json);

@@ -104,8 +104,10 @@ std::optional<RunRecord> readRecord(const std::string& text, std::string& error)
 }
 
 // Plays one line: `runs` runs in a row in a fresh game with its own save folder.
+// A line on the player's own save whose level is locked there plays nothing and says why in
+// `refused`; a scratch line of the desert starts with the desert open, as a study of it needs.
 std::vector<RunRecord> playLine(const Options& options, const Settings& settings, std::uint64_t seed, int runs,
-                                const std::function<void()>& runDone) {
+                                const std::function<void()>& runDone, std::string& refused) {
     Options o = options;
     o.seed = seed;
     // A simulation never plays with the player's own progress unless told to.
@@ -125,6 +127,18 @@ std::vector<RunRecord> playLine(const Options& options, const Settings& settings
         observer.install(e);
         HeadlessBackend backend;
         e.loadSceneNow("MainMenu");
+        if (o.level != "forest") {
+            e.frame(backend.frameTime);
+            if (!levelOpen(e, o.level)) {
+                if (!scratch) {
+                    refused = lockedLevelReason(o.level);
+                    runs = 0;
+                } else if (auto* pd = e.findComponent<PlayerData>("PlayerData")) {
+                    pd->LV2Unllocked = true;
+                    e.loadSceneNow("MainMenu");  // the menu shows the level's card open
+                }
+            }
+        }
         if (o.startLevel > 1) {
             // The line starts at the requested level, as for a player who bought them earlier.
             e.frame(backend.frameTime);
@@ -361,6 +375,7 @@ int runSimulation(const Options& options, std::ostream& out, std::ostream& err) 
     // depend on which engine played which line, nor when.
     std::vector<std::vector<RunRecord>> played{std::size_t(lineCount)};
     std::atomic<int> nextLine{0};
+    std::vector<std::string> refusals{std::size_t(lineCount)};
     // Runs done and time left, on the terminal only: never in JSON or in a redirected report.
     ProgressBar progress(err, options.runs, !options.json && &err == &std::cerr && isTerminal(2));
     progress.update(0);
@@ -373,7 +388,8 @@ int runSimulation(const Options& options, std::ostream& out, std::ostream& err) 
     auto work = [&] {
         for (int k = nextLine++; k < lineCount; k = nextLine++) {
             const int runs = std::min(settings.lineRuns, options.runs - k * settings.lineRuns);
-            played[std::size_t(k)] = playLine(options, settings, firstSeed + std::uint64_t(k), runs, runDone);
+            played[std::size_t(k)] =
+                playLine(options, settings, firstSeed + std::uint64_t(k), runs, runDone, refusals[std::size_t(k)]);
         }
     };
     if (jobs <= 1) {
@@ -384,6 +400,11 @@ int runSimulation(const Options& options, std::ostream& out, std::ostream& err) 
         for (auto& t : threads) t.join();
     }
     progress.finish();
+    for (auto& why : refusals)
+        if (!why.empty()) {
+            err << "drumroll: " << why << "\n";
+            return 1;
+        }
     std::vector<RunRecord> records;
     for (auto& line : played)
         for (auto& r : line) records.push_back(std::move(r));

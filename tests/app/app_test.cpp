@@ -508,6 +508,68 @@ TEST(HeadlessRun, TheSameSeedGivesTheSameSummary) {
     EXPECT_NE(a.find("ended           time limit"), std::string::npos) << a;
 }
 
+// The autopilot starts its level from the menu, which keeps the desert shut until a forest
+// best of 6500: on the player's own save a locked desert is refused in one line (it used to
+// wait for a run that never began and report "no run" as a success); a scratch simulation
+// of the desert opens it, as a study of the desert needs.
+TEST(HeadlessRun, ALockedDesertIsSaidOnThePlayersSaveAndOpenedOnAScratchOne) {
+    auto savedBest = [](const std::string& dir, float best) {
+        Options o;
+        o.dataDir = dir;
+        o.seed = 1;
+        Engine e;
+        configureEngine(e, o);
+        e.loadSceneNow("MainMenu");
+        e.frame(1.0 / 60);
+        auto* pd = e.findComponent<PlayerData>("PlayerData");
+        ASSERT_TRUE(pd);
+        pd->bestScoreValueLV1 = best;
+        ASSERT_TRUE(SavingDataSystem::SavePlayerData(e, *pd));
+    };
+    const struct {
+        const char* what;
+        bool simulate;
+        float forestBest;  // < 0: no save file at all
+        int status;
+        const char* says;  // in the report (status 0) or on err
+    } cases[] = {
+        {"a run on a new save", false, -1, 1, "the desert is locked in this save"},
+        {"a run on a save below the mark", false, 6400, 1, "the desert is locked in this save"},
+        {"a run on a save past the mark", false, 6600, 0, "level           desert"},
+        {"a simulation on the player's new save", true, -1, 1, "the desert is locked in this save"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        if (c.forestBest >= 0) savedBest(dir.path, c.forestBest);
+        Options o;
+        o.dataDir = dir.path;
+        o.dataDirGiven = true;
+        o.level = "desert";
+        o.seed = 5;
+        o.seconds = 10;
+        o.simulate = c.simulate;
+        std::ostringstream out, err;
+        EXPECT_EQ(runHeadless(o, out, err), c.status) << c.what << ": " << err.str();
+        const std::string& said = c.status == 0 ? out.str() : err.str();
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
+        if (c.status != 0) {
+            EXPECT_EQ(out.str(), "") << c.what;
+        }
+    }
+    // Scratch lines (no folder of the player's given) play the desert from a new save.
+    Options o;
+    o.simulate = true;
+    o.json = true;
+    o.level = "desert";
+    o.seed = 5;
+    o.runs = 2;
+    o.seconds = 10;
+    std::ostringstream out, err;
+    ASSERT_EQ(runHeadless(o, out, err), 0) << err.str();
+    EXPECT_EQ(out.str().find("no run"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\"level\": \"desert\""), std::string::npos) << out.str();
+}
+
 TEST(HeadlessRun, ASeededRunToDeathSavesWhatTheDeathScreenShowed) {
     TempDir dir;
     Options o;
