@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <mutex>
 
 namespace dr::art {
 
@@ -256,7 +257,11 @@ std::vector<std::uint8_t> rasterIcon(const std::string& name, int size) {
 }
 
 std::shared_ptr<const IconMask> iconMask(const std::string& name) {
+    // Made once per process and shared by engines side by side (simulate's jobs build
+    // their top bars at the same time).
     static std::map<std::string, std::shared_ptr<const IconMask>> made;
+    static std::mutex lock;
+    std::lock_guard guard(lock);
     auto& slot = made[name];
     if (!slot) {
         auto m = std::make_shared<IconMask>();

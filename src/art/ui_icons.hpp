@@ -21,7 +21,8 @@ bool isKnownIcon(const std::string& name);
 // `size` x `size` coverage bytes, rows from the bottom up.
 std::vector<std::uint8_t> rasterIcon(const std::string& name, int size);
 
-// The symbol as the engine's Image takes it (192 x 192), made once per name.
+// The symbol as the engine's Image takes it (192 x 192), made once per name; callable from
+// several threads.
 std::shared_ptr<const IconMask> iconMask(const std::string& name);
 
 }  // namespace dr::art
