@@ -35,14 +35,16 @@ uniform vec2 uScreen;
 out vec2 vPos;
 out vec2 vUv;
 out vec4 vColor;
-out vec4 vShape;
-out vec4 vParams;
-out vec4 vClip;
+out vec2 vLocal;
+flat out vec3 vHalf;
+flat out vec4 vParams;
+flat out vec4 vClip;
 void main() {
     vPos = aPosUv.xy;
     vUv = aPosUv.zw;
     vColor = aColor;
-    vShape = aShape;
+    vLocal = aShape.xy;
+    vHalf = vec3(aShape.zw, 1.0 / max(aParams.z, 1.0));
     vParams = aParams;
     vClip = aClip;
     gl_Position = vec4(aPosUv.xy / uScreen * 2.0 - 1.0, 0.0, 1.0);
@@ -52,29 +54,38 @@ void main() {
 // params: x corner radius (< 0: no rounded box), y mode (0 colour x texture, 1 colour x
 // coverage mask), z edge softness in pixels, w radial fill amount (< 0: none).
 // shape: position from the box centre and the box's half size, in pixels.
-// Three builds of it, so the many plain quads (text, dimmers, sprites) skip the shape work,
+// Several builds of it, so the many plain quads (text, dimmers, sprites) skip the shape work,
 // which costs a software rasteriser dearly: ROUNDED adds the rounded box, RADIAL the pie fill.
+// Quads on the plain white texture (panels, buttons, dimmers: most of the UI's pixels) use
+// builds without the texture read; a white texel leaves the colour as it is in either mode.
+// What is constant over a quad (half size, the softness's reciprocal, params, clip) is flat,
+// so the rasteriser does not interpolate it for every pixel.
 const char* kFragmentShader = R"(
 in vec2 vPos;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vShape;
-in vec4 vParams;
-in vec4 vClip;
+in vec2 vLocal;
+flat in vec3 vHalf;
+flat in vec4 vParams;
+flat in vec4 vClip;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
     if (vPos.x < vClip.x || vPos.y < vClip.y || vPos.x > vClip.z || vPos.y > vClip.w) discard;
+#if TEXTURED
     vec4 t = texture(uTex, vUv);
     vec4 c = vColor * mix(t, vec4(1.0, 1.0, 1.0, t.r), vParams.y);
+#else
+    vec4 c = vColor;
+#endif
 #if ROUNDED
-    vec2 q = abs(vShape.xy) - vShape.zw + vec2(vParams.x);
+    vec2 q = abs(vLocal) - vHalf.xy + vec2(vParams.x);
     float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - vParams.x;
-    c.a *= clamp(0.5 - d / max(vParams.z, 1.0), 0.0, 1.0);
+    c.a *= clamp(0.5 - d * vHalf.z, 0.0, 1.0);
     if (c.a <= 0.002) discard;
 #endif
 #if RADIAL
-    float a = atan(vShape.x, vShape.y);
+    float a = atan(vLocal.x, vLocal.y);
     if (a < 0.0) a += 6.2831853;
     if (a > vParams.w * 6.2831853) discard;
 #endif
@@ -82,7 +93,7 @@ void main() {
 }
 )";
 
-enum Variant { kPlain, kRounded, kRadial, kVariants };
+enum Variant { kPlain, kRounded, kRadial, kSolid, kRoundedSolid, kVariants };
 
 struct Vertex {
     float x, y, u, v;
@@ -176,7 +187,10 @@ struct UiRenderer::Impl {
     void push(const Vec2 pos[4], const Vec2 uv[4], const Color col[4], const Vec2 local[4], Vec2 half,
               const QuadSpec& q) {
         const GLuint tex = q.texture ? q.texture : white;
-        const Variant variant = q.radial >= 0 ? kRadial : q.radius >= 0 ? kRounded : kPlain;
+        const bool solid = tex == white && q.radial < 0;
+        const Variant variant = q.radial >= 0 ? kRadial
+                                : q.radius >= 0 ? (solid ? kRoundedSolid : kRounded)
+                                                : (solid ? kSolid : kPlain);
         if (batches.empty() || batches.back().texture != tex || batches.back().variant != variant)
             batches.push_back({tex, variant, GLsizei(vertices.size()), 0});
         static const int order[6] = {0, 1, 2, 0, 2, 3};
@@ -531,8 +545,10 @@ UiRenderer::~UiRenderer() = default;
 
 bool UiRenderer::init() {
     Impl& m = *impl;
-    static const char* kDefines[kVariants] = {"#define ROUNDED 0\n#define RADIAL 0\n", "#define ROUNDED 1\n#define RADIAL 0\n",
-                                              "#define ROUNDED 1\n#define RADIAL 1\n"};
+    static const char* kDefines[kVariants] = {
+        "#define TEXTURED 1\n#define ROUNDED 0\n#define RADIAL 0\n", "#define TEXTURED 1\n#define ROUNDED 1\n#define RADIAL 0\n",
+        "#define TEXTURED 1\n#define ROUNDED 1\n#define RADIAL 1\n", "#define TEXTURED 0\n#define ROUNDED 0\n#define RADIAL 0\n",
+        "#define TEXTURED 0\n#define ROUNDED 1\n#define RADIAL 0\n"};
     for (int v = 0; v < kVariants; ++v) {
         std::string error;
         const std::string fragment = gl::shaderSource((std::string(kDefines[v]) + kFragmentShader).c_str());
