@@ -27,18 +27,50 @@ float hillHeight(const HillLook& look, int templateIndex, float tileLength, floa
 }
 
 std::vector<float> tileHeights(const TileGrid& grid, const HillLook& look, int templateIndex, const Basin* basin) {
+    // hillHeight at every sample, with its noise worked out once per column and per row and
+    // a row's noise at once: the same arithmetic in the same order, so every height is the
+    // one hillHeight gives.
     const int n = grid.samples;
-    std::vector<float> heights(std::size_t(n) * std::size_t(n), 0.0f);
+    const std::size_t columns = static_cast<std::size_t>(n);
+    std::vector<float> heights(columns * columns, 0.0f);
+    const float seed = 11.0f + 17.0f * float(templateIndex), edgeSeed = 5.0f;
+    std::vector<float> xs(columns), seam(columns);
+    std::vector<NoiseAxis> octaves[3];
+    for (auto& o : octaves) o.resize(columns);
+    for (std::size_t c = 0; c < columns; ++c) {
+        const float x = grid.length * float(c) / float(n - 1);
+        xs[c] = x;
+        octaves[0][c] = noiseAxis(x / 420.0f + seed);
+        octaves[1][c] = noiseAxis(x / 150.0f + seed * 1.7f);
+        octaves[2][c] = noiseAxis(x / 55.0f + 7.3f);
+        seam[c] = smoothstep(0, look.seamBlend, x) * smoothstep(0, look.seamBlend, grid.length - x);
+    }
+    const float edgeX = 0;
+    const NoiseAxis edgeColumn[3] = {noiseAxis(edgeX / 420.0f + edgeSeed), noiseAxis(edgeX / 150.0f + edgeSeed * 1.7f),
+                                     noiseAxis(edgeX / 55.0f + 7.3f)};
+    std::vector<float> noise[3];
+    for (auto& o : noise) o.resize(columns);
     for (int r = 0; r < n; ++r) {
         const float z = grid.zStart + grid.width * float(r) / float(n - 1);
-        for (int c = 0; c < n; ++c) {
-            const float x = grid.length * float(c) / float(n - 1);
-            float h = hillHeight(look, templateIndex, grid.length, x, z);
-            if (basin) {
-                const float dx = (x - basin->x) / basin->rx, dz = (z - basin->z) / basin->rz;
-                h *= smoothstep(1.0f, 1.5f, std::sqrt(dx * dx + dz * dz));
-            }
-            heights[std::size_t(r * n + c)] = h;
+        const float rise = smoothstep(look.flatHalfWidth, look.riseEnd, std::fabs(z));
+        if (rise <= 0) continue;  // the level corridor (a basin keeps 0 at 0)
+        const NoiseAxis row[3] = {noiseAxis(z / 260.0f + seed * 0.5f), noiseAxis(z / 110.0f + 3.1f), noiseAxis(z / 45.0f + seed)};
+        const NoiseAxis edgeRow[3] = {noiseAxis(z / 260.0f + edgeSeed * 0.5f), noiseAxis(z / 110.0f + 3.1f),
+                                      noiseAxis(z / 45.0f + edgeSeed)};
+        const float edge = 0.55f * perlinNoise(edgeColumn[0], edgeRow[0]) + 0.30f * perlinNoise(edgeColumn[1], edgeRow[1]) +
+                           0.15f * perlinNoise(edgeColumn[2], edgeRow[2]);
+        for (int o = 0; o < 3; ++o) perlinNoiseRow(octaves[o].data(), n, row[o], noise[o].data());
+        const float lift = rise * look.height;
+        float* out = &heights[std::size_t(r) * columns];
+        for (std::size_t c = 0; c < columns; ++c) {
+            const float own = 0.55f * noise[0][c] + 0.30f * noise[1][c] + 0.15f * noise[2][c];
+            const float mix = edge + (own - edge) * seam[c];
+            out[c] = std::clamp(lift * (0.25f + mix), 0.0f, 1.0f);
+        }
+        if (!basin) continue;
+        for (std::size_t c = 0; c < columns; ++c) {
+            const float dx = (xs[c] - basin->x) / basin->rx, dz = (z - basin->z) / basin->rz;
+            out[c] *= smoothstep(1.0f, 1.5f, std::sqrt(dx * dx + dz * dz));
         }
     }
     return heights;

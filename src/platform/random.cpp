@@ -85,14 +85,17 @@ float grad(int hash, float x, float y) {
 }
 }  // namespace
 
-float perlinNoise(float x, float y) {
-    float fx = std::floor(x), fy = std::floor(y);
-    int xi = int(std::fmod(fx, 256.0f));
-    int yi = int(std::fmod(fy, 256.0f));
-    if (xi < 0) xi += 256;
-    if (yi < 0) yi += 256;
-    float xf = x - fx, yf = y - fy;
-    float u = fade(xf), v = fade(yf);
+NoiseAxis noiseAxis(float t) {
+    const float f = std::floor(t);
+    int cell = int(std::fmod(f, 256.0f));
+    if (cell < 0) cell += 256;
+    const float frac = t - f;
+    return {cell, frac, fade(frac)};
+}
+
+inline float latticeNoise(const NoiseAxis& x, const NoiseAxis& y) {
+    const int xi = x.cell, yi = y.cell;
+    const float xf = x.frac, yf = y.frac, u = x.fade, v = y.fade;
     int aa = perm(perm(xi) + yi), ab = perm(perm(xi) + yi + 1);
     int ba = perm(perm(xi + 1) + yi), bb = perm(perm(xi + 1) + yi + 1);
     float n = lerpf(lerpf(grad(aa, xf, yf), grad(ba, xf - 1, yf), u),
@@ -101,5 +104,13 @@ float perlinNoise(float x, float y) {
     float r = (n + 1.0f) * 0.5f;
     return r < 0 ? 0 : (r > 1 ? 1 : r);
 }
+
+float perlinNoise(const NoiseAxis& x, const NoiseAxis& y) { return latticeNoise(x, y); }
+
+void perlinNoiseRow(const NoiseAxis* xs, int count, const NoiseAxis& y, float* out) {
+    for (int i = 0; i < count; ++i) out[i] = latticeNoise(xs[i], y);
+}
+
+float perlinNoise(float x, float y) { return latticeNoise(noiseAxis(x), noiseAxis(y)); }
 
 }  // namespace dr

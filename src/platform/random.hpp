@@ -26,4 +26,17 @@ private:
 // Standard two-dimensional Perlin noise, results in 0..1.
 float perlinNoise(float x, float y);
 
+// One coordinate of perlinNoise worked out ahead: a grid of samples that shares its x along
+// columns and its y along rows prepares each once, and perlinNoise(axis(x), axis(y)) is
+// bit for bit perlinNoise(x, y).
+struct NoiseAxis {
+    int cell;    // the lattice cell, 0..255
+    float frac;  // where in the cell, 0..1
+    float fade;  // the fade curve at frac
+};
+NoiseAxis noiseAxis(float t);
+float perlinNoise(const NoiseAxis& x, const NoiseAxis& y);
+// perlinNoise(xs[i], y) into out[i] for i below count: a row of samples at once.
+void perlinNoiseRow(const NoiseAxis* xs, int count, const NoiseAxis& y, float* out);
+
 }  // namespace dr
