@@ -7,14 +7,20 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dr::art::detail {
 
 using MeshMakers = std::map<std::string, std::function<std::shared_ptr<Mesh>()>>;
 using TextureMakers = std::map<std::string, std::function<std::shared_ptr<Texture>()>>;
+constexpr int kSoundRate = 44100;
+// Frames of a sound `seconds` long at kSoundRate (at least one).
+int soundFrames(float seconds);
 struct SoundMaker {
-    std::function<std::shared_ptr<AudioClip>()> make;
+    // The samples of a clip `frames` long.
+    std::function<std::vector<float>(int frames)> make;
     bool loops = false;
+    float seconds = 0;
 };
 using SoundMakers = std::map<std::string, SoundMaker>;
 

@@ -4,6 +4,7 @@
 #include "art/mesh_builder.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -58,17 +59,24 @@ std::shared_ptr<Texture> missingTexture(const std::string& name) {
 }
 
 std::shared_ptr<AudioClip> missingSound(const std::string& name) {
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = name;
     const int n = 4410;
-    clip->samples.resize(n);
+    std::vector<float> samples(n);
     for (int i = 0; i < n; ++i) {
         float t = float(i) / 44100.0f;
         float env = std::sin(3.14159265f * float(i) / float(n - 1));
-        clip->samples[i] = 0.25f * env * std::sin(2 * 3.14159265f * 1000.0f * t);
+        samples[std::size_t(i)] = 0.25f * env * std::sin(2 * 3.14159265f * 1000.0f * t);
     }
-    return clip;
+    return std::make_shared<AudioClip>(name, 44100, std::move(samples));
 }
+
+// A clip of the library's, its samples synthesized on first read.
+std::shared_ptr<AudioClip> clipOf(const std::string& name, const detail::SoundMaker& maker) {
+    const int frames = detail::soundFrames(maker.seconds);
+    return std::make_shared<AudioClip>(name, detail::kSoundRate, std::size_t(frames),
+                                       [make = maker.make, frames] { return make(frames); });
+}
+
+std::atomic<bool> upFrontMedia{false};
 
 template <class Map>
 std::vector<std::string> keysOf(const Map& m) {
@@ -107,9 +115,8 @@ std::shared_ptr<AudioClip> sound(const std::string& name) {
     std::lock_guard guard(c.lock);
     if (auto it = c.sounds.find(name); it != c.sounds.end()) return it->second;
     auto maker = c.soundMakers.find(name);
-    std::shared_ptr<AudioClip> made = maker != c.soundMakers.end() ? maker->second.make() : nullptr;
-    if (!made) made = missingSound(name);
-    made->name = name;
+    std::shared_ptr<AudioClip> made = maker != c.soundMakers.end() ? clipOf(name, maker->second) : missingSound(name);
+    if (mediaUpFront()) made->samples();
     c.sounds[name] = made;
     return made;
 }
@@ -133,8 +140,8 @@ std::shared_ptr<AudioClip> makeSound(const std::string& name) {
     auto& makers = catalog().soundMakers;
     auto it = makers.find(name);
     if (it == makers.end()) return nullptr;
-    auto c = it->second.make();
-    if (c) c->name = name;
+    auto c = clipOf(name, it->second);
+    c->samples();
     return c;
 }
 
@@ -145,6 +152,9 @@ std::vector<std::string> soundNames() { return keysOf(catalog().soundMakers); }
 bool hasMesh(const std::string& name) { return catalog().meshMakers.count(name) != 0; }
 bool hasTexture(const std::string& name) { return catalog().textureMakers.count(name) != 0; }
 bool hasSound(const std::string& name) { return catalog().soundMakers.count(name) != 0; }
+
+void makeMediaUpFront(bool upFront) { upFrontMedia.store(upFront); }
+bool mediaUpFront() { return upFrontMedia.load(); }
 
 bool isLoopingSound(const std::string& name) {
     auto& makers = catalog().soundMakers;

@@ -43,6 +43,14 @@ bool hasMesh(const std::string& name);
 bool hasTexture(const std::string& name);
 bool hasSound(const std::string& name);
 
+// Whether sound() synthesizes a clip's samples, and iconMask() rasterizes a symbol, as soon
+// as it is first asked for: the window does, so that no first play of a sound and no first
+// sight of a symbol pauses a frame. Otherwise (the default: a headless game plays into no
+// device and draws nothing) the samples and the masks wait for their first reader, and a
+// clip that is never heard costs nothing but its length.
+void makeMediaUpFront(bool upFront);
+bool mediaUpFront();
+
 // Clips meant to play looped ("booster", "mainMusic"): their last sample runs on into the first.
 bool isLoopingSound(const std::string& name);
 

@@ -13,11 +13,12 @@ namespace dr::art::detail {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kRate = 44100;
+constexpr int kRate = kSoundRate;
+constexpr float kBeat = 0.5f;  // the music's beat in seconds: 120 a minute
 
 using Samples = std::vector<float>;
 
-int frames(float seconds) { return std::max(1, int(std::lround(seconds * float(kRate)))); }
+int frames(float seconds) { return soundFrames(seconds); }
 
 // White noise in [-1, 1], the same for the same seed.
 class Noise {
@@ -80,18 +81,11 @@ void startAtZeroCrossing(Samples& s, float window) {
     s.front() = 0;
 }
 
-std::shared_ptr<AudioClip> clip(Samples s) {
-    auto c = std::make_shared<AudioClip>();
-    c->sampleRate = kRate;
-    c->samples = std::move(s);
-    return c;
-}
-
 // --- effects --------------------------------------------------------------------------------
 
 // A wet thud: a falling low sine with a burst of filtered noise.
-std::shared_ptr<AudioClip> zombieHit() {
-    Samples s(std::size_t(frames(0.32f)));
+Samples zombieHit(int n) {
+    Samples s(static_cast<std::size_t>(n));
     Noise noise(1);
     LowPass lp(1800);
     float phase = 0;
@@ -105,12 +99,12 @@ std::shared_ptr<AudioClip> zombieHit() {
     }
     normalize(s, 0.9f);
     fadeEnds(s, 0.002f, 0.02f);
-    return clip(std::move(s));
+    return s;
 }
 
 // Two bright bell tones a fourth apart.
-std::shared_ptr<AudioClip> coin() {
-    Samples s(std::size_t(frames(0.35f)));
+Samples coin(int n) {
+    Samples s(static_cast<std::size_t>(n));
     for (std::size_t i = 0; i < s.size(); ++i) {
         float t = float(i) / float(kRate);
         bool second = t > 0.07f;
@@ -121,12 +115,12 @@ std::shared_ptr<AudioClip> coin() {
     }
     normalize(s, 0.7f);
     fadeEnds(s);
-    return clip(std::move(s));
+    return s;
 }
 
 // A magazine clacking home: two metallic clicks.
-std::shared_ptr<AudioClip> ammo() {
-    Samples s(std::size_t(frames(0.3f)));
+Samples ammo(int n) {
+    Samples s(static_cast<std::size_t>(n));
     Noise noise(3);
     for (std::size_t i = 0; i < s.size(); ++i) {
         float t = float(i) / float(kRate);
@@ -141,12 +135,12 @@ std::shared_ptr<AudioClip> ammo() {
     }
     normalize(s, 0.8f);
     fadeEnds(s, 0.002f, 0.02f);
-    return clip(std::move(s));
+    return s;
 }
 
 // A rising major arpeggio.
-std::shared_ptr<AudioClip> health() {
-    Samples s(std::size_t(frames(0.55f)));
+Samples health(int n) {
+    Samples s(static_cast<std::size_t>(n));
     const int notes[] = {72, 76, 79, 84};
     for (std::size_t i = 0; i < s.size(); ++i) {
         float t = float(i) / float(kRate);
@@ -161,13 +155,12 @@ std::shared_ptr<AudioClip> health() {
     }
     normalize(s, 0.75f);
     fadeEnds(s);
-    return clip(std::move(s));
+    return s;
 }
 
 // The booster's roar: rumbling low-passed noise with a throbbing low tone, made circular
 // so it loops without a seam.
-std::shared_ptr<AudioClip> boosterRoar() {
-    const int n = frames(2.0f);
+Samples boosterRoar(int n) {
     Samples s(static_cast<std::size_t>(n));
     Noise noise(5);
     LowPass lp(700), lp2(160);
@@ -189,12 +182,12 @@ std::shared_ptr<AudioClip> boosterRoar() {
         }
     normalize(s, 0.8f);
     startAtZeroCrossing(s, 2.0f);
-    return clip(std::move(s));
+    return s;
 }
 
 // A throaty moan: a buzzy low voice through a wobbling formant-ish filter.
-std::shared_ptr<AudioClip> zombieGroan() {
-    Samples s(std::size_t(frames(1.4f)));
+Samples zombieGroan(int n) {
+    Samples s(static_cast<std::size_t>(n));
     Noise noise(6);
     LowPass formant(600), body(250);
     float phase = 0;
@@ -209,11 +202,11 @@ std::shared_ptr<AudioClip> zombieGroan() {
     }
     normalize(s, 0.75f);
     fadeEnds(s, 0.01f, 0.03f);
-    return clip(std::move(s));
+    return s;
 }
 
-std::shared_ptr<AudioClip> explosion() {
-    Samples s(std::size_t(frames(1.6f)));
+Samples explosion(int n) {
+    Samples s(static_cast<std::size_t>(n));
     Noise noise(7);
     LowPass lp(3000), low(120);
     float phase = 0;
@@ -227,11 +220,11 @@ std::shared_ptr<AudioClip> explosion() {
     }
     normalize(s, 0.95f);
     fadeEnds(s, 0.002f, 0.05f);
-    return clip(std::move(s));
+    return s;
 }
 
-std::shared_ptr<AudioClip> buttonClick() {
-    Samples s(std::size_t(frames(0.06f)));
+Samples buttonClick(int n) {
+    Samples s(static_cast<std::size_t>(n));
     Noise noise(8);
     for (std::size_t i = 0; i < s.size(); ++i) {
         float t = float(i) / float(kRate);
@@ -239,23 +232,23 @@ std::shared_ptr<AudioClip> buttonClick() {
     }
     normalize(s, 0.6f);
     fadeEnds(s, 0.001f, 0.01f);
-    return clip(std::move(s));
+    return s;
 }
 
-std::shared_ptr<AudioClip> countdownBeep() {
-    Samples s(std::size_t(frames(0.22f)));
+Samples countdownBeep(int n) {
+    Samples s(static_cast<std::size_t>(n));
     for (std::size_t i = 0; i < s.size(); ++i) {
         float t = float(i) / float(kRate);
         s[i] = (std::sin(2 * kPi * 880 * t) * 0.8f + square(880 * t, 0.5f) * 0.1f) * std::exp(-t * 4);
     }
     normalize(s, 0.6f);
     fadeEnds(s, 0.004f, 0.03f);
-    return clip(std::move(s));
+    return s;
 }
 
 // An empty gun: a dry click and a low descending buzz.
-std::shared_ptr<AudioClip> noAmmo() {
-    Samples s(std::size_t(frames(0.3f)));
+Samples noAmmo(int n) {
+    Samples s(static_cast<std::size_t>(n));
     Noise noise(9);
     for (std::size_t i = 0; i < s.size(); ++i) {
         float t = float(i) / float(kRate);
@@ -268,16 +261,15 @@ std::shared_ptr<AudioClip> noAmmo() {
     for (float& x : s) x = lp(x);
     normalize(s, 0.6f);
     fadeEnds(s, 0.002f, 0.02f);
-    return clip(std::move(s));
+    return s;
 }
 
 // --- music ----------------------------------------------------------------------------------
 
 // Eight bars at 120 beats a minute in A minor: bass, a pulse lead, kick, snare and hats.
 // Every note's tail is written modulo the loop length, so the end flows into the start.
-std::shared_ptr<AudioClip> mainMusic() {
-    const float beat = 0.5f;                  // seconds
-    const int n = frames(beat * 32);          // 16 s
+Samples mainMusic(int n) {
+    const float beat = kBeat;
     const float sixteenth = beat / 4;
     Samples s(std::size_t(n), 0.0f);
     auto addAt = [&](float start, float length, auto voice) {
@@ -346,23 +338,26 @@ std::shared_ptr<AudioClip> mainMusic() {
         }
     normalize(s, 0.8f);
     startAtZeroCrossing(s, 0.02f);
-    return clip(std::move(s));
+    return s;
 }
 
 }  // namespace
 
+int soundFrames(float seconds) { return std::max(1, int(std::lround(seconds * float(kSoundRate)))); }
+
 void addSounds(SoundMakers& out) {
-    out["zombieHit"] = {zombieHit, false};
-    out["coin"] = {coin, false};
-    out["ammo"] = {ammo, false};
-    out["health"] = {health, false};
-    out["booster"] = {boosterRoar, true};
-    out["zombieGroan"] = {zombieGroan, false};
-    out["explosion"] = {explosion, false};
-    out["buttonClick"] = {buttonClick, false};
-    out["countdownBeep"] = {countdownBeep, false};
-    out["mainMusic"] = {mainMusic, true};
-    out["noAmmo"] = {noAmmo, false};
+    // Each sound's length in seconds: its clip is that long before it is synthesized.
+    out["zombieHit"] = {zombieHit, false, 0.32f};
+    out["coin"] = {coin, false, 0.35f};
+    out["ammo"] = {ammo, false, 0.3f};
+    out["health"] = {health, false, 0.55f};
+    out["booster"] = {boosterRoar, true, 2.0f};
+    out["zombieGroan"] = {zombieGroan, false, 1.4f};
+    out["explosion"] = {explosion, false, 1.6f};
+    out["buttonClick"] = {buttonClick, false, 0.06f};
+    out["countdownBeep"] = {countdownBeep, false, 0.22f};
+    out["mainMusic"] = {mainMusic, true, kBeat * 32};  // eight bars of four beats: 16 s
+    out["noAmmo"] = {noAmmo, false, 0.3f};
 }
 
 }  // namespace dr::art::detail

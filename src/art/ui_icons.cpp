@@ -1,5 +1,6 @@
 #include "art/ui_icons.hpp"
 
+#include "art/art_library.hpp"
 #include "platform/math.hpp"
 
 #include <algorithm>
@@ -264,11 +265,9 @@ std::shared_ptr<const IconMask> iconMask(const std::string& name) {
     std::lock_guard guard(lock);
     auto& slot = made[name];
     if (!slot) {
-        auto m = std::make_shared<IconMask>();
-        m->name = name;
-        m->size = 192;
-        m->coverage = rasterIcon(name, m->size);
-        slot = m;
+        constexpr int kSize = 192;
+        slot = std::make_shared<const IconMask>(name, kSize, [name] { return rasterIcon(name, kSize); });
+        if (mediaUpFront()) slot->coverage();
     }
     return slot;
 }

@@ -5,19 +5,42 @@
 #include "platform/object.hpp"
 #include "platform/render.hpp"
 
+#include <atomic>
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace dr {
 
-// A synthesized sound, mono float samples.
+// A synthesized sound, mono float samples. A clip can be made before its samples: its
+// length is known from the start, and its synthesis runs when the samples are first read
+// (a game that plays into no device never pays for it). Shared by engines side by side:
+// the first reader makes the samples.
 struct AudioClip {
+    AudioClip() = default;
+    AudioClip(std::string name, int sampleRate, std::vector<float> samples);
+    // `synthesize` gives exactly `frames` samples; it runs once, on the first samples().
+    AudioClip(std::string name, int sampleRate, std::size_t frames, std::function<std::vector<float>()> synthesize);
+
     std::string name;
     int sampleRate = 44100;
-    std::vector<float> samples;
-    float length() const { return samples.empty() ? 0.0f : float(samples.size()) / float(sampleRate); }
+    const std::vector<float>& samples() const;
+    std::size_t frames() const { return frameCount; }
+    bool empty() const { return frameCount == 0; }
+    float length() const { return frameCount == 0 ? 0.0f : float(frameCount) / float(sampleRate); }
+    // Whether the samples are made yet (a clip given its samples always is).
+    bool synthesized() const;
+
+private:
+    std::size_t frameCount = 0;
+    std::function<std::vector<float>()> synthesize;
+    mutable std::vector<float> data;
+    mutable std::once_flag made;
+    mutable std::atomic<bool> ready{false};
 };
 
 class AudioSource : public Component {

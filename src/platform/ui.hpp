@@ -8,8 +8,11 @@
 #include "platform/object.hpp"
 #include "platform/render.hpp"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -77,11 +80,24 @@ public:
 enum class FillMethod { None, Horizontal, Vertical, Radial };
 
 // A symbol as a coverage mask, `size` x `size` bytes from the bottom row up, drawn tinted by
-// its Image's colour and kept square.
+// its Image's colour and kept square. The mask is rasterized when first read (a game drawn
+// nowhere never pays for it); masks are shared by engines side by side, and the first
+// reader makes the coverage.
 struct IconMask {
+    IconMask() = default;
+    // `rasterize` gives the size x size coverage bytes; it runs once, on the first coverage().
+    IconMask(std::string name, int size, std::function<std::vector<std::uint8_t>()> rasterize);
+
     std::string name;
     int size = 0;
-    std::vector<std::uint8_t> coverage;
+    const std::vector<std::uint8_t>& coverage() const;
+    bool rasterized() const;
+
+private:
+    std::function<std::vector<std::uint8_t>()> rasterize;
+    mutable std::vector<std::uint8_t> data;
+    mutable std::once_flag made;
+    mutable std::atomic<bool> ready{false};
 };
 
 class Image : public Component {

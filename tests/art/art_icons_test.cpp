@@ -30,9 +30,26 @@ TEST(IconMasks, ThreadsAskingAtOnceGetOneMaskPerName) {
         SCOPED_TRACE(n);
         ASSERT_NE(got[0][std::size_t(n)], nullptr);
         EXPECT_EQ(got[0][std::size_t(n)]->name, "threadTest" + std::to_string(n));
-        EXPECT_EQ(got[0][std::size_t(n)]->coverage.size(), std::size_t(192 * 192));
+        EXPECT_EQ(got[0][std::size_t(n)]->coverage().size(), std::size_t(192 * 192));
         for (int t = 1; t < kThreads; ++t) EXPECT_EQ(got[std::size_t(t)][std::size_t(n)], got[0][std::size_t(n)]);
     }
+}
+
+// A mask is drawn from the symbol rasterized on its first read: nothing before, and then the
+// very bytes a rasterization of that name gives (also for an unknown name's ring).
+TEST(IconMasks, AMaskIsRasterizedOnItsFirstReadIntoTheSymbolsOwnCoverage) {
+    for (const char* name : {"heart", "gear", "skull", "arrowLeft", "fuel", "noSuchIcon"}) {
+        SCOPED_TRACE(name);
+        auto mask = dr::art::iconMask(name);
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(mask->size, 192);
+        const auto want = dr::art::rasterIcon(name, 192);
+        EXPECT_EQ(mask->coverage(), want);
+        EXPECT_TRUE(mask->rasterized());
+        EXPECT_EQ(dr::art::iconMask(name), mask);
+    }
+    // Asked for and never read: never rasterized.
+    EXPECT_FALSE(dr::art::iconMask("neverDrawnTest")->rasterized());
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ TEST(ArtPreview, DISABLED_WritesTextureAndMeshSheets) {
     const int strip = 80, width = 1000;
     Canvas waves(width, int(sounds.size()) * strip);
     for (std::size_t i = 0; i < sounds.size(); ++i) {
-        const auto& smp = sound(sounds[i])->samples;
+        const auto& smp = sound(sounds[i])->samples();
         int oy = int(i) * strip;
         float seconds = float(smp.size()) / 44100.0f;
         for (int t = 0; float(t) * 0.1f < seconds; ++t)

@@ -33,9 +33,9 @@ TEST(ArtSounds, EveryNamedSoundIsAudible) {
         EXPECT_EQ(c->name, name);
         EXPECT_EQ(c->sampleRate, 44100);
         EXPECT_GT(c->length(), 0.03f);
-        for (float x : c->samples) ASSERT_TRUE(std::isfinite(x));
-        EXPECT_GT(peak(c->samples), 0.2f);
-        EXPECT_LE(peak(c->samples), 1.0f);
+        for (float x : c->samples()) ASSERT_TRUE(std::isfinite(x));
+        EXPECT_GT(peak(c->samples()), 0.2f);
+        EXPECT_LE(peak(c->samples()), 1.0f);
     }
 }
 
@@ -52,7 +52,7 @@ TEST(ArtSounds, OneShotsFadeInAndOut) {
     for (const std::string& name : soundNames()) {
         if (isLoopingSound(name)) continue;
         SCOPED_TRACE(name);
-        const auto& s = sound(name)->samples;
+        const auto& s = sound(name)->samples();
         EXPECT_LT(std::abs(s.front()), 1e-3f);
         EXPECT_LT(std::abs(s.back()), 1e-3f);
         // The first and last 0.2 ms stay well below the clip's peak: a ramp, not a step.
@@ -71,7 +71,7 @@ TEST(ArtSounds, LoopsWrapSmoothly) {
     for (const std::string& name : soundNames()) {
         if (!isLoopingSound(name)) continue;
         SCOPED_TRACE(name);
-        const auto& s = sound(name)->samples;
+        const auto& s = sound(name)->samples();
         EXPECT_LT(std::abs(s.front()), 0.01f);  // a looping source also starts without a click
         EXPECT_LE(std::abs(s.back() - s.front()), std::max(3.0f * medianStep(s), 0.01f));
         EXPECT_GT(sound(name)->length(), 1.0f);
@@ -79,18 +79,39 @@ TEST(ArtSounds, LoopsWrapSmoothly) {
     EXPECT_NEAR(sound("mainMusic")->length(), 16.0f, 0.05f);
 }
 
+// A clip's length is known before its samples are made (a headless run times its sounds by
+// it and never synthesizes them): it is the length of the samples, which are those a fresh
+// synthesis gives, sample for sample.
+TEST(ArtSounds, AClipIsAsLongAsItsSamplesAndTheyAreThoseOfAFreshSynthesis) {
+    for (const std::string& name : soundNames()) {
+        SCOPED_TRACE(name);
+        const auto cached = sound(name);
+        const std::size_t frames = cached->frames();
+        const float length = cached->length();
+        const auto fresh = makeSound(name);
+        ASSERT_TRUE(fresh);
+        EXPECT_TRUE(fresh->synthesized());
+        EXPECT_EQ(fresh->samples().size(), frames);
+        EXPECT_EQ(cached->samples().size(), frames);
+        EXPECT_EQ(cached->length(), length);
+        EXPECT_EQ(length, float(frames) / 44100.0f);
+        EXPECT_TRUE(cached->samples() == fresh->samples());
+    }
+    EXPECT_EQ(sound("mainMusic")->frames(), 16u * 44100u);
+}
+
 TEST(ArtSounds, AreDeterministicCachedAndHaveAStandIn) {
     EXPECT_EQ(sound("coin"), sound("coin"));
     auto fresh = makeSound("explosion");
     ASSERT_TRUE(fresh);
-    EXPECT_TRUE(fresh->samples == sound("explosion")->samples);
+    EXPECT_TRUE(fresh->samples() == sound("explosion")->samples());
     auto missing = sound("noSuchSound");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing, sound("noSuchSound"));
     EXPECT_EQ(makeSound("noSuchSound"), nullptr);
-    EXPECT_GT(peak(missing->samples), 0.0f);
-    EXPECT_LT(std::abs(missing->samples.front()), 1e-3f);
-    EXPECT_LT(std::abs(missing->samples.back()), 1e-3f);
+    EXPECT_GT(peak(missing->samples()), 0.0f);
+    EXPECT_LT(std::abs(missing->samples().front()), 1e-3f);
+    EXPECT_LT(std::abs(missing->samples().back()), 1e-3f);
 }
 
 }  // namespace

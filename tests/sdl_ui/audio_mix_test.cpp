@@ -18,11 +18,9 @@ constexpr double kTwoPi = 6.283185307179586;
 // `periods` whole periods of a cosine over `samples` samples: it starts at its peak, where
 // a start or a stop without a ramp would jump the most.
 std::shared_ptr<AudioClip> cosine(int samples, int periods, float amplitude) {
-    auto c = std::make_shared<AudioClip>();
-    c->sampleRate = kRate;
-    c->samples.resize(std::size_t(samples));
-    for (int i = 0; i < samples; ++i) c->samples[std::size_t(i)] = amplitude * float(std::cos(kTwoPi * periods * i / samples));
-    return c;
+    std::vector<float> s(static_cast<std::size_t>(samples));
+    for (int i = 0; i < samples; ++i) s[std::size_t(i)] = amplitude * float(std::cos(kTwoPi * periods * i / samples));
+    return std::make_shared<AudioClip>("cosine", kRate, std::move(s));
 }
 
 class Mix : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include "app/game_setup.hpp"
 #include "app/headless_run.hpp"
 #include "app/script.hpp"
+#include "art/art_library.hpp"
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 
@@ -40,6 +41,9 @@ int runWindow(const Options& options, std::string& whyNot) {
     }
     auto backend = sdl::createSdlBackend(w, &whyNot);
     if (!backend) return -1;
+    // Every clip and symbol is made when the scenes first ask for it, so no sound's first
+    // play and no symbol's first sight waits for its making.
+    art::makeMediaUpFront(true);
     Engine e;
     configureEngine(e, options);
     backend->followDisplaySettings(e);

@@ -28,11 +28,11 @@ void mixVoices(std::vector<MixVoice>& voices, float* out, int frames, int sample
 
     for (MixVoice& v : voices) {
         if (v.finished) continue;
-        if (!v.clip || v.clip->samples.empty()) {
+        if (!v.clip || v.clip->empty()) {
             v.finished = true;
             continue;
         }
-        const std::vector<float>& s = v.clip->samples;
+        const std::vector<float>& s = v.clip->samples();
         const double length = double(s.size());
         const double step = double(v.clip->sampleRate) / double(sampleRate);
         const float goal = v.stopping ? 0.0f : std::clamp(v.volume, 0.0f, 1.0f);

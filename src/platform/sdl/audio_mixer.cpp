@@ -110,7 +110,7 @@ void AudioMixer::update(Engine& e) {
         latestPress = b->lastPressed();
         clickClip = b->clickSound;
     }
-    const bool click = m.clickPrimed && clickClip && !clickClip->samples.empty();
+    const bool click = m.clickPrimed && clickClip && !clickClip->empty();
     m.lastClickSeen = latestPress;
     m.clickPrimed = true;
     if (!m.device) return;
@@ -118,7 +118,7 @@ void AudioMixer::update(Engine& e) {
     // 1. What should play now.
     std::map<AudioSource*, Wanted> wanted;
     for (AudioSource* s : e.allComponents<AudioSource>()) {
-        if (!s->enabled || !s->clip || s->clip->samples.empty() || !s->gameObject().activeInHierarchy()) continue;
+        if (!s->enabled || !s->clip || s->clip->empty() || !s->gameObject().activeInHierarchy()) continue;
         if (!s->isPlaying()) continue;
         wanted[s] = {s->clip, s->volume, s->loop};
     }

@@ -309,8 +309,8 @@ struct UiRenderer::Impl {
             glDeleteTextures(1, &it->second.id);
             icons.erase(it);
         }
-        if (mask->size <= 0 || mask->coverage.size() < std::size_t(mask->size) * std::size_t(mask->size)) return 0;
-        GLuint id = makeTexture(mask->coverage.data(), mask->size, mask->size, true);
+        if (mask->size <= 0 || mask->coverage().size() < std::size_t(mask->size) * std::size_t(mask->size)) return 0;
+        GLuint id = makeTexture(mask->coverage().data(), mask->size, mask->size, true);
         icons[mask.get()] = {mask, id};
         return id;
     }
