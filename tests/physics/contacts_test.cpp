@@ -361,3 +361,59 @@ TEST(Contacts, AComponentHearsTheHooksItHasWhileItsEmptyOnesArePassedOver) {
     EXPECT_EQ(log.count("exit Floor"), 2);
     EXPECT_GT(log.count("stay Floor"), 20);
 }
+
+// A volume moved by code far in one step (the gun's sights swinging round, the side
+// walls dragged along): what it met on the way enters, however it lies among things the
+// volume already touched, and what it touched before enters no second time.
+TEST(Contacts, AVolumeMovedFarMeetsWhatIsNewOnItsWayBesideWhatItAlreadyTouches) {
+    struct Case {
+        const char* name;
+        bool solidVolume;  // a static solid sweeping past triggers, else a trigger
+        bool oneBody;      // the touched box and the one ahead are two colliders of one body
+        bool aheadFirst;   // the one ahead was made first
+    };
+    for (const Case& c : {Case{"trigger past triggers", false, false, false},
+                          Case{"trigger past one body's colliders", false, true, false},
+                          Case{"trigger past one body's colliders, made the other way", false, true, true},
+                          Case{"solid past triggers", true, false, false}}) {
+        SCOPED_TRACE(c.name);
+        dr::Engine e;
+        auto& volume = staticBox(e, "Volume", {0, 0, 0}, {2, 2, 2}, !c.solidVolume);
+        auto& log = volume.addComponent<ContactLog>();
+        std::string touched = "Cab", ahead = "Trailer";
+        if (c.oneBody) {
+            touched = ahead = "Truck";
+            e.spawn("Truck", [&](dr::GameObject& o) {
+                o.addComponent<dr::Rigidbody>().isKinematic = true;
+                for (float x : c.aheadFirst ? std::vector<float>{10, 0} : std::vector<float>{0, 10}) {
+                    auto& box = o.addComponent<dr::BoxCollider>();
+                    box.size = {1, 1, 1};
+                    box.center = {x, 0, 0};
+                }
+            });
+        } else {
+            staticBox(e, "Cab", {0, 0, 0}, {1, 1, 1}, true);
+            staticBox(e, "Trailer", {10, 0, 0}, {1, 1, 1}, true);
+        }
+        // Enters and exits of either box, counted from the volume's side.
+        auto count = [&](const char* hook) {
+            return log.count(std::string(hook) + touched) + (c.oneBody ? 0 : log.count(std::string(hook) + ahead));
+        };
+        steps(e, 3);
+        ASSERT_EQ(log.phases().front(), "trigger-enter " + touched);
+        EXPECT_EQ(count("trigger-enter "), 1);
+        // Across the one ahead to well past it: that one enters, the first is left.
+        volume.transform.setPosition({20, 0, 0});
+        steps(e, 1);
+        EXPECT_EQ(count("trigger-enter "), 2);
+        EXPECT_EQ(count("trigger-exit "), 1);
+        EXPECT_EQ(log.count("trigger-enter " + ahead), c.oneBody ? 2 : 1);
+        steps(e, 1);
+        EXPECT_EQ(count("trigger-exit "), 2);
+        // Back onto the first, past the other again: both enter once more.
+        volume.transform.setPosition({0.5f, 0, 0});
+        steps(e, 1);
+        EXPECT_EQ(count("trigger-enter "), 4);
+        EXPECT_EQ(count("trigger-exit "), 2);
+    }
+}

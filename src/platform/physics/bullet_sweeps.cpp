@@ -16,13 +16,18 @@ namespace {
 struct SweepCollector : btCollisionWorld::ConvexResultCallback {
     const BodyEntry* self = nullptr;
     std::vector<std::pair<const btCollisionObject*, int>>* hits = nullptr;
+    // Objects whose every hit would be dropped: not swept against (a sweep costs up to
+    // tens of microseconds an object, and what it finds on one does not depend on others).
+    bool (*dropped)(const void* context, const btCollisionObject* o) = nullptr;
+    const void* context = nullptr;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!ConvexResultCallback::needsCollision(proxy)) return false;
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (ownerOf(o) == self) return false;
         auto* s = BulletWorld::slotOf(o);
-        return !(s && s->terrain());
+        if (s && s->terrain()) return false;
+        return !dropped(context, o);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
         hits->emplace_back(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
@@ -70,6 +75,31 @@ void BulletWorld::sweepPastTriggers(const btConvexShape& shape, const btTransfor
     }
 }
 
+// A hit counts only on a collider that is there, that is a trigger when the moved one is
+// not, and that did not touch it at the last step.
+bool BulletWorld::sweepHitDropped(ColliderSlot& s, ColliderSlot* other) const {
+    if (!other || (!s.trigger() && !other->trigger())) return true;
+    PairContact pc;
+    pc.trigger = true;
+    pc.a = &s;
+    pc.b = other;
+    if (sortsBefore(other, &s)) std::swap(pc.a, pc.b);
+    return std::binary_search(previous.begin(), previous.end(), pc, PairOrder{});
+}
+
+// Whether any hit on `o` would be dropped, whichever of its colliders the hit names: a
+// trigger the moved collider touched at the last step, most often (the gun's sights
+// sliding over what they already see).
+bool BulletWorld::sweepHitsDropped(ColliderSlot& s, const btCollisionObject* o) const {
+    if (slotOf(o)) return sweepHitDropped(s, resolve(o, -1));
+    const BodyEntry* e = entryOf(o);
+    if (!e) return true;  // nothing of ours: no hit names a collider
+    if (!e->compound) return sweepHitDropped(s, resolve(o, 0));
+    for (const auto& c : e->slots)
+        if (c->childIndex >= 0 && c->collider && !sweepHitDropped(s, c.get())) return false;
+    return true;
+}
+
 void BulletWorld::sweepMovedColliders() {
     swept.clear();
     std::vector<std::pair<const btCollisionObject*, int>>& hits = sweepHits;
@@ -93,6 +123,12 @@ void BulletWorld::sweepMovedColliders() {
         const auto& shape = static_cast<const btConvexShape&>(*s.shape);
         SweepCollector cb;
         cb.self = &e;
+        const std::pair<const BulletWorld*, ColliderSlot*> context{this, &s};
+        cb.context = &context;
+        cb.dropped = [](const void* c, const btCollisionObject* o) {
+            const auto& [world, slot] = *static_cast<const std::pair<const BulletWorld*, ColliderSlot*>*>(c);
+            return world->sweepHitsDropped(*slot, o);
+        };
         cb.hits = &hits;
         cb.m_collisionFilterGroup = s.trigger() ? kTriggerGroup : kStaticGroup;
         cb.m_collisionFilterMask = s.trigger() ? kAllGroups : kTriggerGroup;
@@ -103,15 +139,14 @@ void BulletWorld::sweepMovedColliders() {
             sweepPastTriggers(shape, s.sweepFrom, to, cb);
         for (auto& [obj, child] : hits) {
             ColliderSlot* other = resolve(obj, child);
-            if (!other || (!s.trigger() && !other->trigger())) continue;
+            // Only what it met on the way counts; what it touched before the move is
+            // judged by where it ends up.
+            if (sweepHitDropped(s, other)) continue;
             PairContact pc;
             pc.trigger = true;
             pc.a = &s;
             pc.b = other;
             if (sortsBefore(other, &s)) std::swap(pc.a, pc.b);
-            // Only what it met on the way counts; what it touched before the move is
-            // judged by where it ends up.
-            if (std::binary_search(previous.begin(), previous.end(), pc, PairOrder{})) continue;
             swept.push_back(pc);
         }
     }

@@ -267,6 +267,8 @@ private:
     void teleport(BodyEntry& e, Vec3 p, Quat q);
     void moveSlots(BodyEntry& e, const btTransform& pose, bool sweep, bool triggersOnly);
     void sweepMovedColliders();
+    bool sweepHitDropped(ColliderSlot& s, ColliderSlot* other) const;
+    bool sweepHitsDropped(ColliderSlot& s, const btCollisionObject* o) const;
     void writeBack();
     void gatherContacts();
     void addPoint(ColliderSlot* s0, ColliderSlot* s1, const btManifoldPoint& p, bool keepPoint);
