@@ -53,6 +53,7 @@ void BulletWorld::addRigidbody(Rigidbody& rb) {
         return;
     }
     e.rb = &rb;
+    e.settingsSeen = false;
     rb.handle = &e;
     markDirty(e);
 }
@@ -66,6 +67,7 @@ void BulletWorld::removeRigidbody(Rigidbody& rb) {
     e->compound.reset();
     e->placeholder.reset();
     e->rb = nullptr;
+    e->settingsSeen = false;
     markDirty(*e);
     dropEntryIfEmpty(*e);
 }
@@ -279,6 +281,7 @@ void BulletWorld::rebuild(BodyEntry& e) {
     e.placeholder.reset();
     e.dirty = false;
     e.syncedValid = false;
+    e.settingsSeen = false;
 
     const Transform& t = e.object->transform;
     e.present = e.object->activeInHierarchy();
@@ -293,6 +296,7 @@ void BulletWorld::rebuild(BodyEntry& e) {
         s->childIndex = -1;
         s->wantEnabled = s->collider->enabled;
         s->key = shapeKeyOf(*s->collider, s->kind, e.lastScale);
+        s->shapeSeen = false;
         s->offset = centerOffset(s->key);
         if (s->terrain()) {
             buildTerrainShape(*s);
@@ -397,6 +401,7 @@ bool BulletWorld::applySettings(BodyEntry& e, float dt, bool force) {
     if (!force && s == e.applied) return true;
     if (!force && s.isKinematic != e.applied.isKinematic) return false;
     e.applied = s;
+    e.settingsSeen = false;
     btRigidBody& b = *e.body;
     if (!s.isKinematic) {
         b.setMassProps(s.mass, toBt(e.unitInertia * s.mass));

@@ -5,8 +5,26 @@
 #include "platform/engine.hpp"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace dr::physics {
+
+// The byte checks read runs of fields as one block: they must have no gaps.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(Collider, friction) == offsetof(Collider, center) + sizeof(Vec3));
+static_assert(offsetof(CapsuleCollider, height) == offsetof(CapsuleCollider, radius) + sizeof(float) &&
+              offsetof(CapsuleCollider, direction) == offsetof(CapsuleCollider, radius) + 2 * sizeof(float));
+static_assert(offsetof(CylinderCollider, height) == offsetof(CylinderCollider, radius) + sizeof(float) &&
+              offsetof(CylinderCollider, direction) == offsetof(CylinderCollider, radius) + 2 * sizeof(float));
+static_assert(offsetof(Rigidbody, drag) == offsetof(Rigidbody, mass) + 4 &&
+              offsetof(Rigidbody, angularDrag) == offsetof(Rigidbody, mass) + 8 &&
+              offsetof(Rigidbody, useGravity) == offsetof(Rigidbody, mass) + 12 &&
+              offsetof(Rigidbody, isKinematic) == offsetof(Rigidbody, mass) + 13 &&
+              offsetof(Rigidbody, continuousCollision) == offsetof(Rigidbody, mass) + 14 &&
+              offsetof(Rigidbody, constraints) == offsetof(Rigidbody, mass) + 15 && sizeof(Constraints) == 6 &&
+              offsetof(Rigidbody, restitution) == offsetof(Rigidbody, friction) + 4);
+#pragma GCC diagnostic pop
 
 void BulletWorld::step(float dt) {
     lastDt = dt;
@@ -72,6 +90,11 @@ void BulletWorld::teleport(BodyEntry& e, Vec3 p, Quat q) {
 }
 
 void BulletWorld::syncFromTransforms(float dt) {
+    if (std::memcmp(&dt, &syncedDt, sizeof dt) != 0 || std::memcmp(&gravityValue, &syncedGravity, sizeof(Vec3)) != 0) {
+        syncedDt = dt;
+        syncedGravity = gravityValue;
+        ++stepInputs;
+    }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         BodyEntry& e = *entries[i];
         const bool present = e.object->activeInHierarchy();
@@ -89,13 +112,17 @@ void BulletWorld::syncFromTransforms(float dt) {
         const std::uint64_t parentVersion = parentVersionOf(t);
         // Unmoved since the last sync (most objects: sleeping crates, props): its position,
         // rotation and scale are the ones the physics has.
-        const bool unmoved = e.syncedValid && samePoseSource(t, parentVersion, e.synced);
+        const bool unmoved = e.syncedValid && (samePoseBytes(t, parentVersion, e.synced) ||
+                                                samePoseSource(t, parentVersion, e.synced));
         bool needRebuild = !unmoved && lossyScale(t) != e.lastScale;
         for (auto& s : e.slots) {
             if (needRebuild) break;
-            if (!shapeHolds(*s->collider, s->kind, e.lastScale, s->key)) {
-                needRebuild = true;
-                break;
+            if (!shapeBytesHold(*s)) {
+                if (!shapeHolds(*s->collider, s->kind, e.lastScale, s->key)) {
+                    needRebuild = true;
+                    break;
+                }
+                rememberShape(*s);
             }
             const bool enabled = s->collider->enabled;
             if (enabled == s->wantEnabled) continue;
@@ -110,8 +137,12 @@ void BulletWorld::syncFromTransforms(float dt) {
                 }
             }
         }
-        if (e.body && e.rb && !settingsHold(e, dt, gravityValue) && !applySettings(e, dt, false))
-            needRebuild = true;
+        if (e.body && e.rb && !settingsBytesHold(e, stepInputs)) {
+            if (settingsHold(e, dt, gravityValue))
+                rememberSettings(e, stepInputs);
+            else if (!applySettings(e, dt, false))
+                needRebuild = true;
+        }
         if (needRebuild) {
             rebuild(e);
         } else if (!unmoved) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -65,6 +66,12 @@ struct ColliderSlot {
     Vec3 terrainSize{0};
     unsigned heightVersion = 0;
     Vec3 terrainBase{0};
+    // The collider's shape values, byte for byte, as the sync last found them matching
+    // `key` (see shapeBytesHold); dropped when the key is made again.
+    bool shapeSeen = false;
+    bool seenTrigger = false;
+    unsigned char seenCenterFriction[sizeof(Vec3) + sizeof(float)] = {};
+    unsigned char seenShape[12] = {};
 
     bool trigger() const { return key.trigger; }
     bool terrain() const { return key.kind == ShapeKind::Terrain; }
@@ -131,6 +138,12 @@ struct BodyEntry {
     // anything else sets them (a rebuild, the write-back).
     PoseSource synced;
     bool syncedValid = false;
+    // The Rigidbody's values, byte for byte, as the sync last found them matching `applied`
+    // in the world's step inputs `settingsSeenInputs` (see settingsBytesHold); dropped when
+    // anything is applied.
+    bool settingsSeen = false;
+    std::uint64_t settingsSeenInputs = 0;
+    unsigned char seenSettings[29] = {};
 
     bool dynamic() const { return body && rb && !rb->isKinematic; }
 };
@@ -305,6 +318,11 @@ private:
     std::uint64_t nextSlotId = 1;
     float lastDt = 0.02f;
     unsigned stepCount = 1;
+    // Changes whenever a sync sees another step length or gravity than the one before: the
+    // bodies' settings were compared with those.
+    std::uint64_t stepInputs = 1;
+    float syncedDt = 0;
+    Vec3 syncedGravity{0};
 
     // Contacts of the last step and the step before, sorted; events waiting for dispatch.
     std::vector<PairContact> current, previous;
@@ -488,6 +506,94 @@ inline bool shapeHolds(const Collider& c, ShapeKind kind, Vec3 scale, const Shap
     }
     return k.direction == 0 && k.size == Vec3{0};
 }
+
+// ---- the sync's byte checks ----
+// Nearly every object is as the last step left it, yet the checks above compare its pose,
+// each collider and its body's settings field by field, every step. These compare the same
+// fields as raw bytes with a copy taken when the field comparison last held. Equal bytes
+// are equal values, and a comparison that held saw no NaN, so an equal copy answers what
+// the comparison would; a copy that differs (0 against -0, say) sends the entry to it.
+
+inline bool samePoseBytes(const Transform& t, std::uint64_t parentVersion, const PoseSource& s) {
+    return std::memcmp(&t.localPosition, &s.position, sizeof(Vec3)) == 0 &&
+           std::memcmp(&t.localRotation, &s.rotation, sizeof(Quat)) == 0 &&
+           std::memcmp(&t.localScale, &s.scale, sizeof(Vec3)) == 0 && t.parent() == s.parent &&
+           parentVersion == s.parentVersion;
+}
+
+// The values of a collider's own class that its shape is made from: where they start and
+// how many bytes they take (none for a terrain).
+inline const void* shapeFieldsOf(const Collider& c, ShapeKind kind, std::size_t& bytes) {
+    switch (kind) {
+    case ShapeKind::Box:
+        bytes = sizeof(Vec3);
+        return &static_cast<const BoxCollider&>(c).size;
+    case ShapeKind::Sphere:
+        bytes = sizeof(float);
+        return &static_cast<const SphereCollider&>(c).radius;
+    case ShapeKind::Capsule:
+        bytes = 2 * sizeof(float) + sizeof(int);
+        return &static_cast<const CapsuleCollider&>(c).radius;
+    case ShapeKind::Cylinder:
+        bytes = 2 * sizeof(float) + sizeof(int);
+        return &static_cast<const CylinderCollider&>(c).radius;
+    case ShapeKind::Terrain:
+    case ShapeKind::None:
+        break;
+    }
+    bytes = 0;
+    return nullptr;
+}
+
+// shapeHolds(collider, kind, lastScale, key) of a slot, when its collider's bytes are the ones
+// last seen holding; false means "ask shapeHolds".
+inline bool shapeBytesHold(const ColliderSlot& s) {
+    const Collider& c = *s.collider;
+    if (!s.shapeSeen || c.isTrigger != s.seenTrigger ||
+        std::memcmp(&c.center, s.seenCenterFriction, sizeof(s.seenCenterFriction)) != 0)
+        return false;
+    switch (s.kind) {
+    case ShapeKind::Box:
+        return std::memcmp(&static_cast<const BoxCollider&>(c).size, s.seenShape, sizeof(Vec3)) == 0;
+    case ShapeKind::Sphere:
+        return std::memcmp(&static_cast<const SphereCollider&>(c).radius, s.seenShape, sizeof(float)) == 0;
+    case ShapeKind::Capsule:
+        return std::memcmp(&static_cast<const CapsuleCollider&>(c).radius, s.seenShape, 2 * sizeof(float) + sizeof(int)) == 0;
+    case ShapeKind::Cylinder:
+        return std::memcmp(&static_cast<const CylinderCollider&>(c).radius, s.seenShape, 2 * sizeof(float) + sizeof(int)) == 0;
+    case ShapeKind::Terrain:
+    case ShapeKind::None:
+        break;
+    }
+    return true;
+}
+
+// After shapeHolds held: the collider's bytes now.
+inline void rememberShape(ColliderSlot& s) {
+    const Collider& c = *s.collider;
+    s.seenTrigger = c.isTrigger;
+    std::memcpy(s.seenCenterFriction, &c.center, sizeof(s.seenCenterFriction));
+    std::size_t bytes = 0;
+    if (const void* fields = shapeFieldsOf(c, s.kind, bytes)) std::memcpy(s.seenShape, fields, bytes);
+    s.shapeSeen = true;
+}
+
+// settingsHold(entry, dt, gravity), when the Rigidbody's bytes are the ones last seen holding
+// in the same step inputs; false means "ask settingsHold".
+inline bool settingsBytesHold(const BodyEntry& e, std::uint64_t stepInputs) {
+    const Rigidbody& rb = *e.rb;
+    return e.settingsSeen && e.settingsSeenInputs == stepInputs && std::memcmp(&rb.mass, e.seenSettings, 21) == 0 &&
+           std::memcmp(&rb.friction, e.seenSettings + 21, 8) == 0;
+}
+
+// After settingsHold held: the Rigidbody's bytes now.
+inline void rememberSettings(BodyEntry& e, std::uint64_t stepInputs) {
+    std::memcpy(e.seenSettings, &e.rb->mass, 21);
+    std::memcpy(e.seenSettings + 21, &e.rb->friction, 8);
+    e.settingsSeenInputs = stepInputs;
+    e.settingsSeen = true;
+}
+
 // Smallest half extent of a shape: how far it may move in one step and still be seen.
 float smallestHalfExtent(const ShapeKey& k);
 // Makes the dispatcher meet boxes, spheres, capsules and cylinders with terrain through

@@ -1,0 +1,134 @@
+// Changes that code makes to objects at rest, between two steps: the physics sees each of
+// them at the next step, and sees it undone again when code sets the old value back a step
+// later. Most objects in a run are at rest, and the step checks them against what it saw
+// before, so a change that comes back to an old value must not be taken for no change.
+#include "physics/physics_fixture.hpp"
+
+#include <cmath>
+#include <functional>
+
+using namespace drtest;
+
+namespace {
+
+// A static post and a ball floating without gravity, both asleep by the time code changes them.
+struct RestingScene {
+    dr::Engine e;
+    dr::GameObject& post = staticBox(e, "Post", {0, 0.5f, 0}, {1, 1, 1});
+    dr::GameObject& ball = drtest::ball(e, "Ball", {10, 5, 0});
+    dr::Rigidbody& rb = *ball.getComponent<dr::Rigidbody>();
+    dr::BoxCollider& postBox = *post.getComponent<dr::BoxCollider>();
+    dr::SphereCollider& ballSphere = *ball.getComponent<dr::SphereCollider>();
+
+    RestingScene() {
+        rb.mass = 2;
+        rb.useGravity = false;
+        rb.drag = 0;
+        rb.angularDrag = 0;
+        steps(e, 150);  // 3 s: the ball has fallen asleep
+    }
+
+    // The height of the first solid surface straight below (x, 20, 0), or -1 when there is none.
+    float topAt(float x) {
+        dr::RaycastHit hit;
+        return e.physics().raycast({x, 20, 0}, {0, -1, 0}, 40, hit) ? hit.point.y : -1;
+    }
+};
+
+}  // namespace
+
+// Shapes: the post's top (a raycast from above) and the ball's.
+TEST(RestingChanges, AShapeChangedAtRestIsSeenAndSoIsItsUndoing) {
+    struct Case {
+        const char* name;
+        std::function<void(RestingScene&)> change, undo;
+        float x;                  // where the raycast looks down
+        float changedTop, top;    // the top after the change, and once it is undone
+    };
+    const Case cases[] = {
+        {"post taller", [](RestingScene& s) { s.postBox.size = {1, 3, 1}; },
+         [](RestingScene& s) { s.postBox.size = {1, 1, 1}; }, 0, 2, 1},
+        {"post centre raised", [](RestingScene& s) { s.postBox.center = {0, 1, 0}; },
+         [](RestingScene& s) { s.postBox.center = {0, 0, 0}; }, 0, 2, 1},
+        {"post made a trigger", [](RestingScene& s) { s.postBox.isTrigger = true; },
+         [](RestingScene& s) { s.postBox.isTrigger = false; }, 0, -1, 1},
+        {"post switched off", [](RestingScene& s) { s.postBox.enabled = false; },
+         [](RestingScene& s) { s.postBox.enabled = true; }, 0, -1, 1},
+        {"post scaled up", [](RestingScene& s) { s.post.transform.localScale = {1, 3, 1}; },
+         [](RestingScene& s) { s.post.transform.localScale = {1, 1, 1}; }, 0, 2, 1},
+        {"post moved up", [](RestingScene& s) { s.post.transform.localPosition = {0, 1.5f, 0}; },
+         [](RestingScene& s) { s.post.transform.localPosition = {0, 0.5f, 0}; }, 0, 2, 1},
+        {"ball radius grown", [](RestingScene& s) { s.ballSphere.radius = 1; },
+         [](RestingScene& s) { s.ballSphere.radius = 0.5f; }, 10, 6, 5.5f},
+        {"ball centre raised", [](RestingScene& s) { s.ballSphere.center = {0, 1, 0}; },
+         [](RestingScene& s) { s.ballSphere.center = {0, 0, 0}; }, 10, 6.5f, 5.5f},
+    };
+    for (const Case& c : cases) {
+        // Undone right after the step that saw the change, or after a few quiet steps with it.
+        for (int quiet : {0, 3}) {
+            RestingScene s;
+            ASSERT_NEAR(s.topAt(c.x), c.top, 1e-3f) << c.name;
+            c.change(s);
+            steps(s.e, 1);
+            EXPECT_NEAR(s.topAt(c.x), c.changedTop, 1e-3f) << c.name;
+            steps(s.e, quiet);
+            c.undo(s);
+            steps(s.e, 1);
+            EXPECT_NEAR(s.topAt(c.x), c.top, 1e-3f) << c.name << ", undone after " << quiet << " quiet steps";
+        }
+    }
+}
+
+// Body settings: the floating ball is pushed after the change and watched for 10 steps.
+TEST(RestingChanges, ABodySettingChangedAtRestIsSeenAndSoIsItsUndoing) {
+    struct Case {
+        const char* name;
+        std::function<void(dr::Rigidbody&)> change, undo;
+        // After an impulse of (8, 0, 0) and 10 steps: the velocity with the change, and with
+        // it undone (mass 2, no drag, no gravity: (4, 0, 0)).
+        Vec3 changed, unchanged = {4, 0, 0};
+    };
+    const Case cases[] = {
+        {"heavier", [](dr::Rigidbody& rb) { rb.mass = 8; }, [](dr::Rigidbody& rb) { rb.mass = 2; }, {1, 0, 0}},
+        {"drag", [](dr::Rigidbody& rb) { rb.drag = 10; }, [](dr::Rigidbody& rb) { rb.drag = 0; },
+         {4 * 0.16150558f, 0, 0}},  // 4 / 1.2^10
+        {"gravity on", [](dr::Rigidbody& rb) { rb.useGravity = true; }, [](dr::Rigidbody& rb) { rb.useGravity = false; },
+         {4, -9.81f * 10 * 0.02f, 0}},
+        {"x frozen", [](dr::Rigidbody& rb) { rb.constraints.freezePositionX = true; },
+         [](dr::Rigidbody& rb) { rb.constraints.freezePositionX = false; }, {0, 0, 0}},
+        {"kinematic", [](dr::Rigidbody& rb) { rb.isKinematic = true; }, [](dr::Rigidbody& rb) { rb.isKinematic = false; },
+         {0, 0, 0}},  // a kinematic body reports no velocity and takes no impulse
+    };
+    for (const Case& c : cases) {
+        // Kept; undone right after the step that saw it; undone after a few quiet steps with it.
+        for (int quiet : {-1, 0, 3}) {
+            RestingScene s;
+            c.change(s.rb);
+            steps(s.e, 1);
+            if (quiet >= 0) {
+                steps(s.e, quiet);
+                c.undo(s.rb);
+                steps(s.e, 1);
+            }
+            s.rb.addForce({8, 0, 0}, dr::ForceMode::Impulse);
+            steps(s.e, 10);
+            const Vec3 want = quiet >= 0 ? c.unchanged : c.changed;
+            const Vec3 v = s.rb.velocity();
+            EXPECT_NEAR(v.x, want.x, 2e-3f) << c.name << ", quiet steps before undoing: " << quiet;
+            EXPECT_NEAR(v.y, want.y, 2e-3f) << c.name << ", quiet steps before undoing: " << quiet;
+        }
+    }
+}
+
+// The drag a body gets per step depends on the step's length: a body that has rested
+// through steps of one length and is then stepped with another damps for the new one.
+TEST(RestingChanges, AStepOfAnotherLengthDampsForItsOwnLength) {
+    for (float dt : {0.02f, 0.04f}) {
+        RestingScene s;
+        s.rb.drag = 10;
+        steps(s.e, 5);
+        s.rb.addForce({8, 0, 0}, dr::ForceMode::Impulse);
+        for (int i = 0; i < 5; ++i) s.e.physics().step(dt);
+        EXPECT_NEAR(s.rb.velocity().x, 4 * std::pow(1 / (1 + 10 * dt), 5.0f), 2e-3f) << "step " << dt;
+    }
+}
