@@ -35,14 +35,13 @@ std::vector<float> tileHeights(const TileGrid& grid, const HillLook& look, int t
     std::vector<float> heights(columns * columns, 0.0f);
     const float seed = 11.0f + 17.0f * float(templateIndex), edgeSeed = 5.0f;
     std::vector<float> xs(columns), seam(columns);
-    std::vector<NoiseAxis> octaves[3];
-    for (auto& o : octaves) o.resize(columns);
+    NoiseColumns octaves[3];
     for (std::size_t c = 0; c < columns; ++c) {
         const float x = grid.length * float(c) / float(n - 1);
         xs[c] = x;
-        octaves[0][c] = noiseAxis(x / 420.0f + seed);
-        octaves[1][c] = noiseAxis(x / 150.0f + seed * 1.7f);
-        octaves[2][c] = noiseAxis(x / 55.0f + 7.3f);
+        octaves[0].add(x / 420.0f + seed);
+        octaves[1].add(x / 150.0f + seed * 1.7f);
+        octaves[2].add(x / 55.0f + 7.3f);
         seam[c] = smoothstep(0, look.seamBlend, x) * smoothstep(0, look.seamBlend, grid.length - x);
     }
     const float edgeX = 0;
@@ -59,7 +58,7 @@ std::vector<float> tileHeights(const TileGrid& grid, const HillLook& look, int t
                                       noiseAxis(z / 45.0f + edgeSeed)};
         const float edge = 0.55f * perlinNoise(edgeColumn[0], edgeRow[0]) + 0.30f * perlinNoise(edgeColumn[1], edgeRow[1]) +
                            0.15f * perlinNoise(edgeColumn[2], edgeRow[2]);
-        for (int o = 0; o < 3; ++o) perlinNoiseRow(octaves[o].data(), n, row[o], noise[o].data());
+        for (int o = 0; o < 3; ++o) octaves[o].row(row[o], noise[o].data());
         const float lift = rise * look.height;
         float* out = &heights[std::size_t(r) * columns];
         for (std::size_t c = 0; c < columns; ++c) {

@@ -107,8 +107,45 @@ inline float latticeNoise(const NoiseAxis& x, const NoiseAxis& y) {
 
 float perlinNoise(const NoiseAxis& x, const NoiseAxis& y) { return latticeNoise(x, y); }
 
-void perlinNoiseRow(const NoiseAxis* xs, int count, const NoiseAxis& y, float* out) {
-    for (int i = 0; i < count; ++i) out[i] = latticeNoise(xs[i], y);
+void NoiseColumns::add(float x) {
+    const NoiseAxis a = noiseAxis(x);
+    cells.push_back(a.cell);
+    fracs.push_back(a.frac);
+    fades.push_back(a.fade);
+}
+
+void NoiseColumns::row(const NoiseAxis& y, float* out) const {
+    // Columns in one lattice cell share its four corner gradients. Each gradient is written
+    // as factors of x and y (1, -1 or 0), which is exact: a product is x, -x or a zero, and
+    // a sum with a zero is the other term. The only change is the sign of a zero result,
+    // and the shift to 0..1 turns either zero into the same 0.5. So a cell's columns run
+    // through one branchless loop and give perlinNoise's results to the bit.
+    static constexpr float kGradX[8] = {1, -1, 1, -1, 1, -1, 0, 0};
+    static constexpr float kGradY[8] = {1, 1, -1, -1, 0, 0, 1, -1};
+    const int count = int(cells.size());
+    const int yi = y.cell;
+    const float yf = y.frac, yf1 = y.frac - 1, v = y.fade;
+    int i = 0;
+    while (i < count) {
+        const int xi = cells[std::size_t(i)];
+        int end = i + 1;
+        while (end < count && cells[std::size_t(end)] == xi) ++end;
+        const int aa = perm(perm(xi) + yi) & 7, ab = perm(perm(xi) + yi + 1) & 7;
+        const int ba = perm(perm(xi + 1) + yi) & 7, bb = perm(perm(xi + 1) + yi + 1) & 7;
+        // The y halves of the four corners' gradients are the same for the whole cell.
+        const float aaX = kGradX[aa], baX = kGradX[ba], abX = kGradX[ab], bbX = kGradX[bb];
+        const float aaY = kGradY[aa] * yf, baY = kGradY[ba] * yf, abY = kGradY[ab] * yf1, bbY = kGradY[bb] * yf1;
+        const float* fx = fracs.data();
+        const float* fu = fades.data();
+        for (int k = i; k < end; ++k) {
+            const float xf = fx[k], xf1 = fx[k] - 1, u = fu[k];
+            const float low = lerpf(aaX * xf + aaY, baX * xf1 + baY, u);
+            const float high = lerpf(abX * xf + abY, bbX * xf1 + bbY, u);
+            const float r = (lerpf(low, high, v) + 1.0f) * 0.5f;
+            out[k] = r < 0 ? 0 : (r > 1 ? 1 : r);
+        }
+        i = end;
+    }
 }
 
 float perlinNoise(float x, float y) { return latticeNoise(noiseAxis(x), noiseAxis(y)); }

@@ -1,6 +1,7 @@
 #pragma once
 // The game's one random source. Same seed, same draws, on any machine.
 #include <cstdint>
+#include <vector>
 
 namespace dr {
 
@@ -36,7 +37,17 @@ struct NoiseAxis {
 };
 NoiseAxis noiseAxis(float t);
 float perlinNoise(const NoiseAxis& x, const NoiseAxis& y);
-// perlinNoise(xs[i], y) into out[i] for i below count: a row of samples at once.
-void perlinNoiseRow(const NoiseAxis* xs, int count, const NoiseAxis& y, float* out);
+// The x coordinates of a row of samples, prepared once for every row that shares them.
+class NoiseColumns {
+public:
+    void add(float x);
+    int size() const { return int(cells.size()); }
+    // perlinNoise(x, y) for the i-th x added, into out[i], for every x added (to the bit).
+    void row(const NoiseAxis& y, float* out) const;
+
+private:
+    std::vector<int> cells;
+    std::vector<float> fracs, fades;
+};
 
 }  // namespace dr

@@ -210,12 +210,21 @@ TEST(TileShapes, NoiseIsToTheBitTheNoiseWorkedOutWhole) {
             const float got = dr::perlinNoise(x, y), want = referenceNoise(x, y);
             differ += std::memcmp(&got, &want, sizeof(float)) != 0;
         }
-    // On the lattice's lines and between them, where a corner's gradient gives zero.
-    for (int i = -64; i <= 64; ++i)
-        for (int j = -64; j <= 64; ++j) {
-            const float x = float(i) * 0.25f + 250.0f, y = float(j) * 0.5f;
-            const float got = dr::perlinNoise(x, y), want = referenceNoise(x, y);
-            differ += std::memcmp(&got, &want, sizeof(float)) != 0;
+    // On the lattice's lines and between them, where a corner's gradient gives zero; also a
+    // row at a time, as the ground's fields are made.
+    dr::NoiseColumns columns;
+    for (int i = -64; i <= 64; ++i) columns.add(float(i) * 0.25f + 250.0f);
+    std::vector<float> row(std::size_t(columns.size()));
+    for (int j = -64; j <= 64; ++j) {
+        const float y = float(j) * 0.5f;
+        columns.row(dr::noiseAxis(y), row.data());
+        for (int i = -64; i <= 64; ++i) {
+            const float x = float(i) * 0.25f + 250.0f;
+            const float want = referenceNoise(x, y);
+            const float whole = dr::perlinNoise(x, y), inRow = row[std::size_t(i + 64)];
+            differ += std::memcmp(&whole, &want, sizeof(float)) != 0;
+            differ += std::memcmp(&inRow, &want, sizeof(float)) != 0;
         }
+    }
     EXPECT_EQ(differ, 0u);
 }
