@@ -82,8 +82,9 @@ void Autopilot::install(Engine& e) {
 bool Autopilot::pressIfShown(Engine& e, const std::string& op, const std::string& arg) {
     double now = e.time.realtimeSinceStartup();
     if (now - lastPress < kMenuPressGap) return false;
-    if (Button* b = findOnScreenButton(e, op, arg)) {
+    if (Button* b = findOnScreenButton(e, screen, op, arg)) {
         lastPress = now;
+        screen.forget();
         b->press();
         return true;
     }

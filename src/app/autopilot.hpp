@@ -2,6 +2,7 @@
 // The autopilot: plays like a good player through the inputs a person uses — menu and
 // tutorial buttons, swipes or the lane buttons, the boost button and the fire button.
 // It is not part of the game's components; it only looks at the scene and presses.
+#include "app/ui_driver.hpp"
 #include "platform/engine.hpp"
 
 #include <cstdint>
@@ -63,6 +64,7 @@ private:
     int lastLoad = -1;
     int levelChosenAt = -1;  // the scene load in which a level was started
     std::vector<RoadObject> road, roadScratch;  // chooseLane's objects, kept for their memory
+    ScreenLayout screen;  // this frame's screen, for the menu questions of one frame
 };
 
 }  // namespace dr::app

@@ -25,6 +25,18 @@ Button* findOnScreenButton(Engine& e, const std::string& operation, const std::s
     return nullptr;
 }
 
+Button* findOnScreenButton(Engine& e, ScreenLayout& layout, const std::string& operation, const std::string& argument) {
+    for (Button* b : e.allComponents<Button>()) {
+        if (!b->hasOperation(operation, argument)) continue;
+        if (layout.frame != e.time.frameCount()) {
+            layout.nodes = collectUi(e);
+            layout.frame = e.time.frameCount();
+        }
+        if (pressable(*b, layout.nodes)) return b;
+    }
+    return nullptr;
+}
+
 Button* findAnyButton(Engine& e, const std::string& operation, const std::string& argument) {
     for (Button* b : e.allComponents<Button>())
         if (b->hasOperation(operation, argument)) return b;
