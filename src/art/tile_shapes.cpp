@@ -67,8 +67,11 @@ std::vector<float> tileHeights(const TileGrid& grid, const HillLook& look, int t
             out[c] = std::clamp(lift * (0.25f + mix), 0.0f, 1.0f);
         }
         if (!basin) continue;
+        // Rows half the basin's size or more from its middle keep their heights (times 1).
+        const float dz = (z - basin->z) / basin->rz;
+        if (std::fabs(dz) >= 1.5f) continue;
         for (std::size_t c = 0; c < columns; ++c) {
-            const float dx = (xs[c] - basin->x) / basin->rx, dz = (z - basin->z) / basin->rz;
+            const float dx = (xs[c] - basin->x) / basin->rx;
             out[c] *= smoothstep(1.0f, 1.5f, std::sqrt(dx * dx + dz * dz));
         }
     }
