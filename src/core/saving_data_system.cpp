@@ -245,8 +245,12 @@ bool SavingDataSystem::SavePlayerData(dr::Engine& engine, const PlayerData& play
     if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return failed("replacing the old save", target + " is " + kindOf(st.st_mode) + ", not a save file");
 
-    // 2. The new content beside it, then renamed over it in one step.
+    // 2. A file that already holds exactly this save is left as it is: writing it again
+    //    would only wait twice on the disk for nothing (menus save at every press).
     std::vector<uint8_t> bytes = encodeSave(PlayerSaveData(playerData), DRUMROLL_MODULE_NAME);
+    if (S_ISREG(st.st_mode) && sameBytes(target, bytes)) return true;
+
+    // 3. The new content beside it, then renamed over it in one step.
     std::string temp = writeTemporary(target, bytes, reason);
     if (temp.empty()) return failed("writing the new save", reason);
     if (::rename(temp.c_str(), target.c_str()) != 0) {

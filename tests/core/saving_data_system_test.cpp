@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using coretest::CoreTest;
@@ -44,6 +46,51 @@ TEST_F(SavingDataSystemTest, SaveWritesTheWholeRecordAndLoadReadsItBack) {
     EXPECT_EQ(back->bestScoreValueLv7, 3.25f);
     EXPECT_TRUE(back->lvl9Unlocked);
     EXPECT_TRUE(logged(LogLevel::Info, "file found at: " + savePath()));
+}
+
+// Menus save at every press, mostly what the file already holds: that file is left as it
+// is (the same file, not a copy renamed over it), and anything else gets the record again.
+TEST_F(SavingDataSystemTest, ASaveOfWhatTheFileHoldsLeavesItAloneAndAnyOtherFileIsReplaced) {
+    PlayerData pd;
+    pd.totalCoinsValue = 42;
+    const auto record = encodeSave(PlayerSaveData(pd), "Drumroll");
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(savePath().c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    ASSERT_TRUE(SavingDataSystem::SavePlayerData(*engine, pd));
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t(0));
+    ASSERT_TRUE(SavingDataSystem::SavePlayerData(*engine, pd));
+    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(readBytes(savePath()), record);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"another record", [&] {
+             PlayerData other;
+             other.totalCoinsValue = 43;
+             writeBytes(savePath(), encodeSave(PlayerSaveData(other), "Drumroll"));
+         }},
+        {"one byte changed", [&] {
+             auto b = record;
+             b.back() ^= 1;
+             writeBytes(savePath(), b);
+         }},
+        {"cut short", [&] { writeBytes(savePath(), std::vector<uint8_t>(record.begin(), record.end() - 1)); }},
+        {"removed", [&] { fs::remove(savePath()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        ASSERT_TRUE(SavingDataSystem::SavePlayerData(*engine, pd));
+        EXPECT_EQ(readBytes(savePath()), record);
+        EXPECT_EQ(saveFiles(), std::vector<std::string>{"playerData.data"});
+    }
+    EXPECT_FALSE(loggedAtLevel(LogLevel::Error));
 }
 
 TEST_F(SavingDataSystemTest, SaveCreatesAMissingDataFolder) {
