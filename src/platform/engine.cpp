@@ -477,7 +477,13 @@ void Engine::removeAllObjects() {
 
 void Engine::runStartups() {
     while (!pendingStart.empty()) {
-        std::vector<Ref<GameObject>> batch;
+        // Two lists take turns, each keeping its room: a frame that makes a hundred objects
+        // grows no fresh list (whose first large block has the allocator sort all its free
+        // small ones, tens of microseconds late in a run). A pass inside a start-up gets a
+        // list of its own.
+        std::vector<Ref<GameObject>> batch = std::move(spareStartBatch);
+        spareStartBatch.clear();
+        batch.clear();
         batch.swap(pendingStart);
         for (auto& ref : batch) {
             GameObject* o = ref.get();
@@ -493,6 +499,8 @@ void Engine::runStartups() {
                 }
             }
         }
+        batch.clear();
+        if (batch.capacity() > spareStartBatch.capacity()) spareStartBatch.swap(batch);
     }
 }
 

@@ -293,6 +293,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> departed;  // removed by the quit, freed with the engine
     std::vector<Ref<Animator>> animators;
     std::vector<Ref<GameObject>> pendingStart;
+    std::vector<Ref<GameObject>> spareStartBatch;  // the other list of runStartups, empty
     std::vector<GameObject*> pendingCreate;  // during a scene build
     bool buildingScene = false;
     std::uint64_t nextSerial = 1;

@@ -85,6 +85,57 @@ TEST(EngineLifecycle, ObjectMadeDuringAFrameStartsBeforeItIsFirstSteppedOrUpdate
     EXPECT_EQ(j.countOf("late.start"), 1);
 }
 
+// Start-ups that make objects whose start-ups make more (a tile's spawners, a crate's
+// coins), in frame after frame: every object starts once, in the pass that found it or the
+// next, before its first frame update, and in instantiation order within its generation.
+TEST(EngineLifecycle, ObjectsMadeByStartUpsStartOnceEachFrameAfterFrame) {
+    struct Maker : Component {
+        Journal* journal = nullptr;
+        std::string id;
+        int children = 0, grandchildren = 0;
+        void onStart() override {
+            journal->add(id + ".start");
+            for (int i = 0; i < children; ++i)
+                engine().spawn("child", [&](GameObject& o) {
+                    auto& m = o.addComponent<Maker>();
+                    m.journal = journal;
+                    m.id = id + "." + std::to_string(i);
+                    m.children = grandchildren;
+                });
+        }
+        void onFrame() override { journal->add(id + ".frame"); }
+    };
+    Engine e;
+    Journal j;
+    // Rounds of growing and shrinking size, so the start-up lists grow, are kept and refill.
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        j.lines.clear();
+        const int children = round % 2 == 0 ? 150 : 3;
+        const std::string root = "r" + std::to_string(round);
+        e.spawn(root, [&](GameObject& o) {
+            auto& m = o.addComponent<Maker>();
+            m.journal = &j;
+            m.id = root;
+            m.children = children;
+            m.grandchildren = 2;
+        });
+        e.frame(1.0 / 60);
+        int starts = 0;
+        for (const auto& l : j.lines) starts += l.size() > 6 && l.compare(l.size() - 6, 6, ".start") == 0;
+        EXPECT_EQ(starts, 1 + 3 * children);
+        for (int i = 0; i < children; ++i) {
+            const std::string child = root + "." + std::to_string(i);
+            EXPECT_EQ(j.countOf(child + ".start"), 1) << child;
+            EXPECT_EQ(j.countOf(child + ".1.start"), 1) << child;
+            if (i > 0) {
+                EXPECT_LT(j.indexOf(root + "." + std::to_string(i - 1) + ".start"), j.indexOf(child + ".start"));
+            }
+            EXPECT_LT(j.indexOf(child + ".1.start"), j.indexOf(child + ".frame"));
+        }
+    }
+}
+
 TEST(EngineLifecycle, SceneObjectsAreAllCreatedBeforeAnyCreationHookRuns) {
     Engine e;
     Journal j;
