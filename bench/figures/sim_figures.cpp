@@ -3,7 +3,8 @@
 //   tiles: autopiloted runs, every frame timed in thread CPU time; the frames that placed a
 //          ground tile against the run's median frame, and likewise the frames that carry
 //          work spread out of them ("spread" frames: rows of the next tiles' fields written
-//          ahead of time, a tile's roadside planted after it); the worst of all runs.
+//          ahead of time, a tile's roadside planted over the frames after it); the worst
+//          of all runs.
 //          With several seeds (--tile-seeds 3,5,11,21) each run is measured against its own
 //          median.
 //   line:  runs in a row on one line (death screen and restart between them): what a run
@@ -89,6 +90,13 @@ struct FrameKind {
     double meanUs() const { return count ? sumUs / double(count) : 0; }
 };
 
+// Objects below a tile: its children and theirs.
+std::size_t objectsUnder(const GameObject& tile) {
+    std::size_t n = 0;
+    for (const Transform* child : tile.transform.children()) n += 1 + child->children().size();
+    return n;
+}
+
 struct TileRun {
     double played = 0;
     std::size_t frames = 0;
@@ -116,8 +124,9 @@ TileRun tileRun(std::uint64_t seed, double limit) {
             if (!found.empty()) filler = found.front();
         }
         const unsigned long work = filler ? filler->workFrames : 0;
-        // A tile that gains children in a later frame: its roadside planted then.
-        const std::size_t tileChildren = lastTile ? lastTile->transform.children().size() : 0;
+        // A tile that gains objects in a later frame: its roadside planted then, a few
+        // pieces a frame.
+        const std::size_t tileChildren = lastTile ? objectsUnder(*lastTile) : 0;
         madeTile = false;
         const double a = threadCpuSeconds();
         g.e.frame(g.backend.frameTime);
@@ -126,7 +135,7 @@ TileRun tileRun(std::uint64_t seed, double limit) {
         if (g.observer.runStarted()) {
             all.push_back(t);
             if (madeTile) run.tiles.push_back(t);
-            const bool planted = !madeTile && lastTile && lastTile->transform.children().size() > tileChildren;
+            const bool planted = !madeTile && lastTile && objectsUnder(*lastTile) > tileChildren;
             if ((filler && filler->workFrames != work) || planted) run.spread.push_back(t);
         }
         run.played = g.observer.runSeconds(g.e);

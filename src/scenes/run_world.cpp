@@ -315,12 +315,21 @@ LevelArt artOf(RunLevel level) {
 }
 
 // Samples of height written into the next tile's field per frame (its paint is the
-// template's, shared): 47 rows, a dozen pages of fresh memory, so a frame that prepares a
-// field costs about what an ordinary frame does. Seven fields are ready about 40 frames
-// after the scene starts, well inside the start countdown.
-constexpr std::size_t kFieldSamplesPerFrame = 12288;
-// The frame that places a tile and the next one, which plants its roadside, write nothing.
-constexpr int kFieldRestFrames = 2;
+// template's, shared): 15 rows, four pages of fresh memory, a fraction of an ordinary
+// frame. Seven fields are ready about 115 frames after the scene starts, inside the start
+// countdown, and a taken one again 17 frames after its take.
+constexpr std::size_t kFieldSamplesPerFrame = 4096;
+// Roadside pieces planted per frame when a tile's roadside follows it: a fifth of a
+// forest tile's.
+constexpr std::size_t kPiecesPerFrame = 16;
+constexpr int roadsidePiecesAtMost() {
+    int forest = 0, desert = 0;
+    for (const ScatterRule& r : kForestScatter) forest += r.count;
+    for (const ScatterRule& r : kDesertScatter) desert += r.count;
+    return kMountains + (forest > desert ? forest : desert);
+}
+// The frame that places a tile and those that plant its roadside write nothing.
+constexpr int kFieldRestFrames = 1 + int((roadsidePiecesAtMost() + kPiecesPerFrame - 1) / kPiecesPerFrame);
 
 // The fields of the level's templates, each kept ready ahead of need.
 std::shared_ptr<dr::TerrainStock> makeTileFields(RunLevel level, const LevelArt& art) {
@@ -411,22 +420,35 @@ dr::GameObject& sceneryParent(dr::GameObject& tile, const std::string& name) {
     return root;
 }
 
+// One roadside piece (a wood, rock, grass or mountain) under its parent.
+void plantPiece(dr::GameObject& root, const Piece& p) {
+    dr::GameObject& o = childOf(root, p.name, p.position + kToTileFrame);
+    if (p.mountain) o.tag = "mount";
+    o.transform.localRotation = dr::eulerDegrees(0, p.yaw, 0);
+    o.transform.localScale = Vec3{p.scale};
+    addMesh(o, p.mesh);
+}
+
+// Its distance switch, set up once every piece is there: it takes the pieces it switches
+// when it starts.
+void switchByDistance(dr::GameObject& root) {
+    auto& deactivator = root.addComponent<GroundChildDeactivator>();
+    deactivator.mountainDeactiveDitasnce = kMountainOffDistance;
+    deactivator.othersDeactiveDitasnce = kOthersOffDistance;
+}
+
 // The roadside pieces of a tile (woods, rocks, grass, mountains) under their own parent.
 dr::GameObject& plantRoadside(dr::GameObject& tile, const std::vector<Piece>& pieces) {
-    dr::GameObject& root = sceneryParent(tile, "Roadside");
-    for (const Piece& p : pieces) {
-        dr::GameObject& o = childOf(root, p.name, p.position + kToTileFrame);
-        if (p.mountain) o.tag = "mount";
-        o.transform.localRotation = dr::eulerDegrees(0, p.yaw, 0);
-        o.transform.localScale = Vec3{p.scale};
-        addMesh(o, p.mesh);
-    }
+    dr::GameObject& root = childOf(tile, "Roadside", Vec3{0});
+    for (const Piece& p : pieces) plantPiece(root, p);
+    switchByDistance(root);
     return root;
 }
 
-// Plants a tile's roadside pieces in the frame after the chain placed the tile: it lies
-// 1500 units ahead then, far beyond the fog, and the frame that places it does that much
-// less. The pieces carry nothing but their meshes.
+// Plants a tile's roadside pieces over the frames after the chain placed the tile, a few
+// each frame: it lies 1500 units ahead then, far beyond the fog, and no frame does the
+// whole of it. The pieces carry nothing but their meshes; they come to life, and under
+// their distance switch, together in the frame of the last ones.
 class RoadsidePlanting : public dr::Component {
 public:
     std::shared_ptr<const std::vector<Piece>> pieces;
@@ -434,9 +456,22 @@ public:
 
     void onFrame() override {
         if (engine().time.frameCount() == placedInFrame) return;
+        if (!pieces) {
+            enabled = false;
+            return;
+        }
+        if (!root) root = &childOf(gameObject(), "Roadside", Vec3{0});
+        const std::size_t end = std::min(pieces->size(), planted + kPiecesPerFrame);
+        for (; planted < end; ++planted) plantPiece(*root, (*pieces)[planted]);
+        if (planted < pieces->size()) return;
         enabled = false;
-        if (pieces) engine().finish(plantRoadside(gameObject(), *pieces));
+        switchByDistance(*root);
+        engine().finish(*root);
     }
+
+private:
+    dr::Ref<dr::GameObject> root;
+    std::size_t planted = 0;
 };
 
 // The scenery parent of a tile's campfires and pool.

@@ -283,6 +283,60 @@ TEST_F(RunWorld, TheRollingBombRollsTowardsTheRoller) {
 }
 
 // Both run scenes start, lay tiles ahead, fill them and remove those left behind.
+// Places one tile inside a physics step, as the roller's chain does.
+class ChainStandIn : public dr::Component {
+public:
+    dr::TemplateRef tile;
+    dr::Ref<dr::GameObject> placed;
+    void onPhysicsStep() override {
+        if (!placed && tile) placed = &engine().instantiate(tile, dr::Vec3{10000, 0, -320}, dr::kIdentity);
+    }
+};
+
+// The roadside pieces under a tile's distance-switched parents, as "name x y z", and
+// whether each such parent switches every one of its children.
+std::multiset<std::string> roadside(const dr::GameObject& tile, bool& everyChildSwitched) {
+    std::multiset<std::string> pieces;
+    everyChildSwitched = true;
+    for (auto* parent : tile.transform.children()) {
+        auto* switcher = parent->gameObject().getComponent<GroundChildDeactivator>();
+        if (!switcher || parent->gameObject().name != "Roadside") continue;
+        everyChildSwitched = everyChildSwitched && switcher->childsCount == int(parent->children().size());
+        for (auto* child : parent->children()) {
+            const dr::Vec3 p = child->position();
+            pieces.insert(child->gameObject().name + " " + std::to_string(p.x) + " " + std::to_string(p.y) + " " +
+                          std::to_string(p.z));
+        }
+    }
+    return pieces;
+}
+
+// A tile the chain places in a physics step plants its roadside over the next frames; once
+// done it holds the very pieces of a tile made at once, all under their distance switch.
+TEST_F(RunWorld, ATilePlacedByTheChainGetsItsWholeRoadsideOverTheNextFrames) {
+    for (RunLevel level : kLevels) {
+        SCOPED_TRACE(int(level));
+        SetUp();
+        standInRoller(dr::Vec3{30, 1.6f, 0});
+        build(level);
+        bool switched = false;
+        dr::GameObject& atOnce = tile(6);
+        const std::multiset<std::string> expected = roadside(atOnce, switched);
+        EXPECT_TRUE(switched);
+        EXPECT_GT(expected.size(), 40u);
+        engine->destroy(atOnce);
+        engine->frame(0);
+
+        auto* chain = engine->spawn("Chain", [](dr::GameObject& o) { o.addComponent<ChainStandIn>(); })
+                          .getComponent<ChainStandIn>();
+        chain->tile = ctx->groundTemplates[6];
+        for (int f = 0; f < 30; ++f) engine->frame(dr::Time::kFixedDelta);
+        ASSERT_TRUE(chain->placed);
+        EXPECT_EQ(roadside(*chain->placed, switched), expected);
+        EXPECT_TRUE(switched);
+    }
+}
+
 TEST_F(RunWorld, BothRunScenesRollAlongTheChain) {
     const auto dir = std::filesystem::path(testing::TempDir()) / ("drumroll_world_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
