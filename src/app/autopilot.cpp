@@ -212,7 +212,11 @@ int Autopilot::chooseLane(Engine& e, const MainRoller& roller, float rollerX, in
     std::array<float, 3> danger{1e9f, 1e9f, 1e9f};  // distance to the nearest hazard per lane
     auto* ui = e.findComponent<UIManager>("UIManager");
     float healthShare = (ui && ui->startHealth > 0) ? roller.health / ui->startHealth : 1;
-    roadObjects(e, road, roadScratch);
+    if (roadEngine != &e || roadIndexVersion != e.componentIndexVersion()) {
+        roadObjects(e, road, roadScratch);
+        roadEngine = &e;
+        roadIndexVersion = e.componentIndexVersion();
+    }
     for (const RoadObject& r : road) {
         GameObject& o = *r.object;
         if (!o.activeInHierarchy()) continue;

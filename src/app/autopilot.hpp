@@ -63,7 +63,11 @@ private:
     long laneMoves = 0;
     int lastLoad = -1;
     int levelChosenAt = -1;  // the scene load in which a level was started
-    std::vector<RoadObject> road, roadScratch;  // chooseLane's objects, kept for their memory
+    // chooseLane's objects, and the engine's component index they were read from: they are
+    // the same while the index is.
+    std::vector<RoadObject> road, roadScratch;
+    const Engine* roadEngine = nullptr;
+    std::uint64_t roadIndexVersion = 0;
     ScreenLayout screen;  // this frame's screen, for the menu questions of one frame
 };
 

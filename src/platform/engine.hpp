@@ -148,6 +148,9 @@ public:
     const std::vector<const ComponentSlot*>& slotsOf() const {
         return slotsOfKind(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
     }
+    // Changes whenever a component is indexed or an object leaves the index: while it stays,
+    // every slotsOf list and allComponents answer stay as they are.
+    std::uint64_t componentIndexVersion() const { return indexVersion; }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objectList; }
     std::size_t objectCount() const { return objectList.size(); }
 
