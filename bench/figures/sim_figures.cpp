@@ -101,6 +101,9 @@ struct TileRun {
     double played = 0;
     std::size_t frames = 0;
     double median = 0, p95 = 0;
+    // The median of the frames that ran a physics step, as every tile frame does (a frame
+    // of 1/60 s runs none one time in six, and those cost a tenth of the others).
+    double stepMedian = 0;
     std::vector<double> tiles, spread;
 };
 
@@ -117,7 +120,7 @@ TileRun tileRun(std::uint64_t seed, double limit) {
     // The run scene's writer of the next tiles' fields, found again after each scene load.
     Ref<TerrainStockFiller> filler;
     TileRun run;
-    std::vector<double> all;
+    std::vector<double> all, stepped;
     for (long f = 0; f < long(4 * 3600 * 60); ++f) {
         if (!filler) {
             const auto found = g.e.allComponents<TerrainStockFiller>();
@@ -128,12 +131,16 @@ TileRun tileRun(std::uint64_t seed, double limit) {
         // pieces a frame.
         const std::size_t tileChildren = lastTile ? objectsUnder(*lastTile) : 0;
         madeTile = false;
+        // Steps this frame, from the step clock's remainder: what the frame brought in,
+        // less what is left over.
+        const double owed = g.e.physicsAlpha() + g.backend.frameTime * g.e.time.timeScale() / Time::kFixedDelta;
         const double a = threadCpuSeconds();
         g.e.frame(g.backend.frameTime);
         const double t = (threadCpuSeconds() - a) * 1e6;
         g.observer.update(g.e);
         if (g.observer.runStarted()) {
             all.push_back(t);
+            if (owed - g.e.physicsAlpha() > 0.5) stepped.push_back(t);
             if (madeTile) run.tiles.push_back(t);
             const bool planted = !madeTile && lastTile && objectsUnder(*lastTile) > tileChildren;
             if ((filler && filler->workFrames != work) || planted) run.spread.push_back(t);
@@ -145,13 +152,15 @@ TileRun tileRun(std::uint64_t seed, double limit) {
     run.frames = all.size();
     run.median = all.empty() ? 0 : all[all.size() / 2];
     run.p95 = all.empty() ? 0 : all[all.size() * 95 / 100];
+    std::sort(stepped.begin(), stepped.end());
+    run.stepMedian = stepped.empty() ? 0 : stepped[stepped.size() / 2];
     return run;
 }
 
 void tileFigures(const std::vector<std::uint64_t>& seeds, double limit, std::ostream& out) {
     const auto start = Clock::now();
-    FrameKind tiles, spread;
-    double played = 0, median = 0, p95OverMedian = 0;
+    FrameKind tiles, spread, tilesBySteps;
+    double played = 0, median = 0, p95OverMedian = 0, stepMedian = 0;
     std::size_t frames = 0;
     for (std::uint64_t seed : seeds) {
         const TileRun run = tileRun(seed, limit);
@@ -160,16 +169,20 @@ void tileFigures(const std::vector<std::uint64_t>& seeds, double limit, std::ost
         median = std::max(median, run.median);
         if (run.median > 0) p95OverMedian = std::max(p95OverMedian, run.p95 / run.median);
         tiles.add(run.tiles, run.median);
+        tilesBySteps.add(run.tiles, run.stepMedian);
+        stepMedian = std::max(stepMedian, run.stepMedian);
         spread.add(run.spread, run.median);
     }
     const double wall = seconds(Clock::now() - start);
     // medianFrameUs: the largest of the runs' medians; p95FrameOverMedian: how far the
-    // ordinary frames of a run already spread.
+    // ordinary frames of a run already spread; worstTileOverStepMedian: the tile frames
+    // against the median of the frames that ran a physics step.
     out << "\"tiles\": {\"runs\": " << seeds.size() << ", \"gameSeconds\": " << played
         << ", \"wallSeconds\": " << wall << ", \"frames\": " << frames << ", \"medianFrameUs\": " << median
         << ", \"p95FrameOverMedian\": " << p95OverMedian << ", \"tileFrames\": " << tiles.count
         << ", \"worstTileFrameUs\": " << tiles.worstUs << ", \"meanTileFrameUs\": " << tiles.meanUs()
-        << ", \"worstTileOverMedian\": " << tiles.worstOverMedian << ", \"spreadFrames\": " << spread.count
+        << ", \"worstTileOverMedian\": " << tiles.worstOverMedian << ", \"medianStepFrameUs\": " << stepMedian
+        << ", \"worstTileOverStepMedian\": " << tilesBySteps.worstOverMedian << ", \"spreadFrames\": " << spread.count
         << ", \"worstSpreadFrameUs\": " << spread.worstUs << ", \"meanSpreadFrameUs\": " << spread.meanUs()
         << ", \"worstSpreadOverMedian\": " << spread.worstOverMedian << "}";
 }
