@@ -6,10 +6,11 @@
 //          ahead of time, a tile's roadside planted over the frames after it); the worst
 //          of all runs.
 //          With several seeds (--tile-seeds 3,5,11,21) each run is measured against its own
-//          median.
+//          median. With --repeat K each seed is played K times and every frame counts at the
+//          least it cost.
 //   line:  runs in a row on one line (death screen and restart between them): what a run
 //          costs per second of game, first runs against the last ones.
-// Usage: sim_figures [--seed N] [--tile-seeds N,N,...] [--seconds S] [--line-runs N]
+// Usage: sim_figures [--seed N] [--tile-seeds N,N,...] [--repeat K] [--seconds S] [--line-runs N]
 #include "app/autopilot.hpp"
 #include "app/cli.hpp"
 #include "app/game_setup.hpp"
@@ -107,7 +108,15 @@ struct TileRun {
     std::vector<double> tiles, spread;
 };
 
-TileRun tileRun(std::uint64_t seed, double limit) {
+// Every frame of one run from its start: its cost and what it was.
+enum FrameFlag : std::uint8_t { kTileFrame = 1, kSpreadFrame = 2, kStepFrame = 4 };
+struct RunFrames {
+    double played = 0;
+    std::vector<double> cost;
+    std::vector<std::uint8_t> flags;
+};
+
+RunFrames recordRun(std::uint64_t seed, double limit) {
     Scratch scratch;
     Game g(scratch.dir.string(), seed, false);
     bool madeTile = false;
@@ -119,8 +128,7 @@ TileRun tileRun(std::uint64_t seed, double limit) {
     });
     // The run scene's writer of the next tiles' fields, found again after each scene load.
     Ref<TerrainStockFiller> filler;
-    TileRun run;
-    std::vector<double> all, stepped;
+    RunFrames run;
     for (long f = 0; f < long(4 * 3600 * 60); ++f) {
         if (!filler) {
             const auto found = g.e.allComponents<TerrainStockFiller>();
@@ -139,14 +147,42 @@ TileRun tileRun(std::uint64_t seed, double limit) {
         const double t = (threadCpuSeconds() - a) * 1e6;
         g.observer.update(g.e);
         if (g.observer.runStarted()) {
-            all.push_back(t);
-            if (owed - g.e.physicsAlpha() > 0.5) stepped.push_back(t);
-            if (madeTile) run.tiles.push_back(t);
+            std::uint8_t flags = 0;
+            if (owed - g.e.physicsAlpha() > 0.5) flags |= kStepFrame;
+            if (madeTile) flags |= kTileFrame;
             const bool planted = !madeTile && lastTile && objectsUnder(*lastTile) > tileChildren;
-            if ((filler && filler->workFrames != work) || planted) run.spread.push_back(t);
+            if ((filler && filler->workFrames != work) || planted) flags |= kSpreadFrame;
+            run.cost.push_back(t);
+            run.flags.push_back(flags);
         }
         run.played = g.observer.runSeconds(g.e);
         if ((g.observer.dead() && g.observer.creditFinished(g.e)) || run.played >= limit || g.e.quitting()) break;
+    }
+    return run;
+}
+
+// A seed's run played `repeat` times: a seeded run plays the same frames every time, so
+// each frame is taken at the least it cost (what the machine's other work added to it
+// left out).
+TileRun tileRun(std::uint64_t seed, double limit, int repeat) {
+    RunFrames frames = recordRun(seed, limit);
+    for (int r = 1; r < repeat; ++r) {
+        const RunFrames again = recordRun(seed, limit);
+        if (again.flags != frames.flags) {
+            std::cerr << "sim_figures: seed " << seed << " played other frames on a second run\n";
+            break;
+        }
+        for (std::size_t i = 0; i < frames.cost.size(); ++i) frames.cost[i] = std::min(frames.cost[i], again.cost[i]);
+    }
+    TileRun run;
+    run.played = frames.played;
+    std::vector<double> all, stepped;
+    for (std::size_t i = 0; i < frames.cost.size(); ++i) {
+        const double t = frames.cost[i];
+        all.push_back(t);
+        if (frames.flags[i] & kStepFrame) stepped.push_back(t);
+        if (frames.flags[i] & kTileFrame) run.tiles.push_back(t);
+        if (frames.flags[i] & kSpreadFrame) run.spread.push_back(t);
     }
     std::sort(all.begin(), all.end());
     run.frames = all.size();
@@ -157,13 +193,13 @@ TileRun tileRun(std::uint64_t seed, double limit) {
     return run;
 }
 
-void tileFigures(const std::vector<std::uint64_t>& seeds, double limit, std::ostream& out) {
+void tileFigures(const std::vector<std::uint64_t>& seeds, double limit, int repeat, std::ostream& out) {
     const auto start = Clock::now();
     FrameKind tiles, spread, tilesBySteps;
     double played = 0, median = 0, p95OverMedian = 0, stepMedian = 0;
     std::size_t frames = 0;
     for (std::uint64_t seed : seeds) {
-        const TileRun run = tileRun(seed, limit);
+        const TileRun run = tileRun(seed, limit, repeat);
         played += run.played;
         frames += run.frames;
         median = std::max(median, run.median);
@@ -177,7 +213,7 @@ void tileFigures(const std::vector<std::uint64_t>& seeds, double limit, std::ost
     // medianFrameUs: the largest of the runs' medians; p95FrameOverMedian: how far the
     // ordinary frames of a run already spread; worstTileOverStepMedian: the tile frames
     // against the median of the frames that ran a physics step.
-    out << "\"tiles\": {\"runs\": " << seeds.size() << ", \"gameSeconds\": " << played
+    out << "\"tiles\": {\"runs\": " << seeds.size() << ", \"repeat\": " << repeat << ", \"gameSeconds\": " << played
         << ", \"wallSeconds\": " << wall << ", \"frames\": " << frames << ", \"medianFrameUs\": " << median
         << ", \"p95FrameOverMedian\": " << p95OverMedian << ", \"tileFrames\": " << tiles.count
         << ", \"worstTileFrameUs\": " << tiles.worstUs << ", \"meanTileFrameUs\": " << tiles.meanUs()
@@ -218,6 +254,7 @@ int main(int argc, char** argv) {
     std::vector<std::uint64_t> tileSeeds;
     double limit = 300;
     int lineRuns = 12;
+    int repeat = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--seed") seed = std::strtoull(argv[i + 1], nullptr, 10);
@@ -227,6 +264,7 @@ int main(int argc, char** argv) {
         }
         else if (a == "--seconds") limit = std::atof(argv[i + 1]);
         else if (a == "--line-runs") lineRuns = std::atoi(argv[i + 1]);
+        else if (a == "--repeat") repeat = std::max(1, std::atoi(argv[i + 1]));
         else {
             std::cerr << "sim_figures: unknown option " << a << "\n";
             return 2;
@@ -234,7 +272,7 @@ int main(int argc, char** argv) {
     }
     std::cout << "{";
     if (tileSeeds.empty()) tileSeeds.push_back(seed);
-    tileFigures(tileSeeds, limit, std::cout);
+    tileFigures(tileSeeds, limit, repeat, std::cout);
     if (lineRuns > 1) {
         std::cout << ", ";
         lineFigures(seed, lineRuns, std::cout);
