@@ -311,12 +311,20 @@ bool SdlBackend::pollInput(Engine& engine) {
     return !closed;
 }
 
+void SdlBackend::presentPending() {
+    if (!swapPending) return;
+    swapPending = false;
+    SDL_GL_SwapWindow(parts->window);
+}
+
 void SdlBackend::render(Engine& engine) {
     if (engine.sceneLoads() != seenSceneLoads || rendered % kTrimEveryFrames == kTrimEveryFrames - 1) {
         seenSceneLoads = engine.sceneLoads();
         returnFreedMemory();
         releaseShaderCompilerCode();
     }
+    // The frame before is shown only now, when this frame is about to draw over its buffer.
+    presentPending();
     updateSizes(nullptr);
     scene->render(engine, drawW, drawH);
     if (profileUi) {
@@ -336,7 +344,17 @@ void SdlBackend::render(Engine& engine) {
         if (shotFailed) std::fprintf(stderr, "drumroll: could not write the screenshot %s\n", opts.screenshotPath.c_str());
         shotDone = true;
     }
+#ifdef __EMSCRIPTEN__
     SDL_GL_SwapWindow(parts->window);
+#else
+    // With a software rasterizer the swap waits for the whole frame to be drawn, and the
+    // game's thread would idle through it. Instead the frame is handed to the rasterizer
+    // now and swapped at the start of the next frame's drawing, so the next frame's input,
+    // physics and updates run while this one is being drawn. Every frame is still drawn
+    // and shown whole, in order, and read back (screenshots) before its swap.
+    glFlush();
+    swapPending = true;
+#endif
 }
 
 void SdlBackend::frame(Engine& engine, double seconds) {
@@ -390,6 +408,7 @@ long SdlBackend::run(Engine& engine, long maxFrames) {
         frame(engine);
         ++n;
     }
+    presentPending();
     engine.setBackend(previous);
     return n;
 }

@@ -77,6 +77,8 @@ public:
     void setProfileUi(bool on) { profileUi = on; }
     float uiMilliseconds() const { return uiMs; }
     bool vsyncActive() const { return vsyncOn; }
+    // Shows the last frame drawn if it is still waiting for its swap (see render).
+    void presentPending();
 
 private:
     friend std::unique_ptr<SdlBackend> createSdlBackend(const WindowOptions&, std::string*);
@@ -96,6 +98,7 @@ private:
     bool vsyncOn = false;
     int refreshRate = 60;
     long rendered = 0;
+    bool swapPending = false;
     bool profileUi = false;
     float uiMs = 0;
     std::uint64_t lastCounter = 0;
