@@ -97,6 +97,18 @@ struct Renderer::Impl {
     void renderTextureCameras();
     void drawIntoTexture(Camera& cam);
 
+    // What prepare found for the frame render draws next.
+    struct Prepared {
+        bool ready = false;
+        int width = 0, height = 0;  // asked for (the window's)
+        float scale = 1;
+        Camera* camera = nullptr;
+        FrameSetup frame;
+        std::vector<BlobShadow> blobs;
+        bool meshesCollected = false;
+    } prepared;
+    void prepare(Engine& e, int width, int height);
+
     bool profiling = false;
     // The smaller offscreen frame used when the scale is below 1.
     float scale = 1;
@@ -511,16 +523,66 @@ bool Renderer::drawnPosition(const GameObject& o, Vec3& position) const {
     return true;
 }
 
-void Renderer::render(Engine& e, int width, int height) {
-    Impl& r = *impl;
-    r.stats = RenderStats{};
-    r.engine = &e;
-    r.matrices.clear();
-    r.batcher.clear();
-    r.gather(e);
+void Renderer::Impl::prepare(Engine& e, int width, int height) {
+    stats = RenderStats{};
+    engine = &e;
+    matrices.clear();
+    batcher.clear();
+    gather(e);
+    prepared = Prepared{};
+    prepared.width = width;
+    prepared.height = height;
+    prepared.scale = scale;
 
     // How far into the next physics step the frame sits.
-    r.alpha = std::clamp(e.physicsAlpha(), 0.0f, 1.0f);
+    alpha = std::clamp(e.physicsAlpha(), 0.0f, 1.0f);
+
+    // The main camera: tagged "MainCamera", else the first active one.
+    Camera* cam = nullptr;
+    for (Camera* c : found.cameras)
+        if (c->gameObject().tag == "MainCamera") {
+            cam = c;
+            break;
+        }
+    if (!cam && !found.cameras.empty()) cam = found.cameras.front();
+    prepared.camera = cam;
+    prepared.ready = true;
+    if (!cam) return;
+    if (scale < 0.999f) {
+        width = std::max(1, int(std::lround(float(width) * scale)));
+        height = std::max(1, int(std::lround(float(height) * scale)));
+    }
+    Pose pose = cameraPose(*cam);
+    cullingMask = cam->cullingMask;
+    prepared.frame = setupFrame(*cam, pose, width, height);
+    const FrameSetup& f = prepared.frame;
+
+    // Cameras drawing into textures use the batcher first; the main camera's meshes are
+    // collected after them.
+    if (found.textureCameras.empty()) {
+        collectMeshes(f);
+        prepared.meshesCollected = true;
+    }
+    collectShadows(f, prepared.blobs);
+
+    std::vector<ParticleRenderer::Source> sources;
+    for (ParticleSystem* ps : found.particleSystems) {
+        ParticleRenderer::Source src{ps, Vec3(drawMatrix(ps->transform())[3])};
+        Vec3 n;
+        src.hasGround = groundUnder(src.position, src.groundY, n);
+        sources.push_back(src);
+    }
+    particles.update(sources, e.time.deltaTime(), e.time.realtimeSinceStartup());
+}
+
+void Renderer::prepare(Engine& e, int width, int height) { impl->prepare(e, width, height); }
+
+void Renderer::render(Engine& e, int width, int height) {
+    Impl& r = *impl;
+    if (!r.prepared.ready || r.prepared.width != width || r.prepared.height != height || r.prepared.scale != r.scale ||
+        r.engine != &e)
+        r.prepare(e, width, height);
+    r.prepared.ready = false;
 
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
@@ -532,15 +594,7 @@ void Renderer::render(Engine& e, int width, int height) {
     glFrontFace(GL_CW);
 
     r.renderTextureCameras();
-
-    // The main camera: tagged "MainCamera", else the first active one.
-    Camera* cam = nullptr;
-    for (Camera* c : r.found.cameras)
-        if (c->gameObject().tag == "MainCamera") {
-            cam = c;
-            break;
-        }
-    if (!cam && !r.found.cameras.empty()) cam = r.found.cameras.front();
+    Camera* cam = r.prepared.camera;
 
     // The 3D frame may be drawn smaller and stretched onto the window (the UI stays sharp).
     const int outW = width, outH = height;
@@ -560,27 +614,15 @@ void Renderer::render(Engine& e, int width, int height) {
         return;
     }
     r.stats.hasCamera = true;
-    Pose pose = r.cameraPose(*cam);
-    r.cullingMask = cam->cullingMask;
-    FrameSetup f = r.setupFrame(*cam, pose, width, height);
+    const FrameSetup& f = r.prepared.frame;
     r.stats.night = f.night > 0.5f;
     r.stats.pointLights = int(f.pointLights.size());
 
     glClearColor(f.fogColor.x, f.fogColor.y, f.fogColor.z, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    r.collectMeshes(f);
-    std::vector<BlobShadow> blobs;
-    r.collectShadows(f, blobs);
-
-    std::vector<ParticleRenderer::Source> sources;
-    for (ParticleSystem* ps : r.found.particleSystems) {
-        ParticleRenderer::Source src{ps, Vec3(r.drawMatrix(ps->transform())[3])};
-        Vec3 n;
-        src.hasGround = r.groundUnder(src.position, src.groundY, n);
-        sources.push_back(src);
-    }
-    r.particles.update(sources, e.time.deltaTime(), e.time.realtimeSinceStartup());
+    if (!r.prepared.meshesCollected) r.collectMeshes(f);
+    const std::vector<BlobShadow>& blobs = r.prepared.blobs;
 
     int tris = 0;
     // With profiling on, each pass is waited for and timed (for the benchmark only: the

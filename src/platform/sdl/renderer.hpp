@@ -42,6 +42,10 @@ public:
 
     // Needs a current GL 3.3 context. On failure says why in `error`.
     bool init(std::string* error = nullptr);
+    // The frame's work that draws nothing (finding what to draw, culling, poses, batches,
+    // effects): may run while the frame before is still being drawn. Optional: render does
+    // it when it was not done for this frame.
+    void prepare(Engine& e, int width, int height);
     // Draws the frame into the bound framebuffer, `width` x `height` pixels.
     void render(Engine& e, int width, int height);
     const RenderStats& stats() const;

@@ -323,9 +323,11 @@ void SdlBackend::render(Engine& engine) {
         returnFreedMemory();
         releaseShaderCompilerCode();
     }
-    // The frame before is shown only now, when this frame is about to draw over its buffer.
-    presentPending();
     updateSizes(nullptr);
+    // What the frame draws is worked out while the frame before may still be drawing; that
+    // frame is shown only now, when this one is about to draw over its buffer.
+    if (!profileUi) scene->prepare(engine, drawW, drawH);
+    presentPending();
     scene->render(engine, drawW, drawH);
     if (profileUi) {
         glFinish();
@@ -350,8 +352,8 @@ void SdlBackend::render(Engine& engine) {
     // With a software rasterizer the swap waits for the whole frame to be drawn, and the
     // game's thread would idle through it. Instead the frame is handed to the rasterizer
     // now and swapped at the start of the next frame's drawing, so the next frame's input,
-    // physics and updates run while this one is being drawn. Every frame is still drawn
-    // and shown whole, in order, and read back (screenshots) before its swap.
+    // physics, updates and culling run while this one is being drawn. Every frame is still
+    // drawn and shown whole, in order, and read back (screenshots) before its swap.
     glFlush();
     swapPending = true;
 #endif
