@@ -91,6 +91,12 @@ MeshBatcher::~MeshBatcher() = default;
 bool MeshBatcher::init(std::string* error) {
     // The plainest and the most used variants are built now so a broken driver shows at start.
     if (program(kShadeVertexColor) && program(kShadeTexture)) {
+        // The variants every run comes to (tinted textured pieces, the blooded player) are
+        // built now too. A variant first built in play makes the compiler's built-in library
+        // again: megabytes of small blocks that leave the heap a few megabytes larger for
+        // good, at whatever moment of the run that comes.
+        program(kShadeTexture | kShadeVertexColor);
+        program(kShadeTexture | kShadeBlood);
         ready = true;
         return true;
     }
