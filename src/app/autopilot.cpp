@@ -61,6 +61,12 @@ void addOwners(Engine& e, std::vector<RoadObject>& out, std::vector<RoadObject>&
     out.swap(scratch);
 }
 
+// When the lists of each kind roadObjects reads last changed.
+RoadKindsAt roadKindsAt(const Engine& e) {
+    return {e.slotsChangedAt<Crates>(), e.slotsChangedAt<Obsticals>(), e.slotsChangedAt<RollingBomb>(),
+            e.slotsChangedAt<Enemy>(),  e.slotsChangedAt<Coin>(),      e.slotsChangedAt<PowerUp>()};
+}
+
 // The objects the road ahead is read from, in instantiation order (the lane scores add up
 // in that order), each once with all its kinds: hazards, zombies (the objects tagged
 // "Enemy") and pickups. Everything else on the road weighs nothing, so it is not looked at.
@@ -212,18 +218,27 @@ int Autopilot::chooseLane(Engine& e, const MainRoller& roller, float rollerX, in
     std::array<float, 3> danger{1e9f, 1e9f, 1e9f};  // distance to the nearest hazard per lane
     auto* ui = e.findComponent<UIManager>("UIManager");
     float healthShare = (ui && ui->startHealth > 0) ? roller.health / ui->startHealth : 1;
+    // The list stays as it is until an object of one of its kinds comes or goes (bullets
+    // and scenery do not count); where each one is on the road is read below, every time.
     if (roadEngine != &e || roadIndexVersion != e.componentIndexVersion()) {
-        roadObjects(e, road, roadScratch);
-        roadEngine = &e;
+        const RoadKindsAt kindsAt = roadKindsAt(e);
+        if (roadEngine != &e || kindsAt != roadBuiltAt) {
+            roadObjects(e, road, roadScratch);
+            roadEngine = &e;
+            roadBuiltAt = kindsAt;
+        }
         roadIndexVersion = e.componentIndexVersion();
     }
+    static const std::string kEnemyTag = "Enemy";
     for (const RoadObject& r : road) {
         GameObject& o = *r.object;
-        if (!o.activeInHierarchy()) continue;
+        // Where it is first: most of the list is behind the drum or beyond the look-ahead,
+        // and is then left without reading anything more of it.
         Vec3 p = o.transform.position();
         float ahead = p.x - rollerX;
         // Hazards beside the drum still matter: a lane change sweeps into them.
         if (ahead < -kBeside || ahead > kLookAhead) continue;
+        if (!o.activeInHierarchy()) continue;
         if (r.kinds & RoadObject::kHazard) {
             // A hazard blocks every lane its width reaches into (shoved ones sit between lanes).
             for (int l = 0; l < 3; ++l)
@@ -235,7 +250,7 @@ int Autopilot::chooseLane(Engine& e, const MainRoller& roller, float rollerX, in
         int lane = laneOf(p.z);
         if (std::fabs(p.z - kLaneZ[lane]) > 2.5f) continue;
         float near = 1.0f - ahead / kLookAhead;  // closer things weigh more
-        if (o.tag == "Enemy") {
+        if (o.tag == kEnemyTag) {
             score[std::size_t(lane)] += 3.0f * near + 2.0f * (1.0f - healthShare);
         } else if (r.kinds & RoadObject::kCoin) {
             score[std::size_t(lane)] += 1.0f * near;

@@ -5,6 +5,7 @@
 #include "app/ui_driver.hpp"
 #include "platform/engine.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 class MainRoller;
 
 namespace dr::app {
+
+// When the component lists the autopilot reads the road from last changed, one per kind.
+using RoadKindsAt = std::array<std::uint64_t, 6>;
 
 // An object on the road the autopilot weighs, and what it is.
 struct RoadObject {
@@ -63,10 +67,12 @@ private:
     long laneMoves = 0;
     int lastLoad = -1;
     int levelChosenAt = -1;  // the scene load in which a level was started
-    // chooseLane's objects, and the engine's component index they were read from: they are
-    // the same while the index is.
+    // chooseLane's objects, and the engine and the lists' changes they were read from:
+    // they are the same while those are. The index's own version was last looked at when
+    // it was roadIndexVersion.
     std::vector<RoadObject> road, roadScratch;
     const Engine* roadEngine = nullptr;
+    RoadKindsAt roadBuiltAt{};
     std::uint64_t roadIndexVersion = 0;
     ScreenLayout screen;  // this frame's screen, for the menu questions of one frame
 };

@@ -313,51 +313,62 @@ void Engine::indexComponent(GameObject& o, Component& c, std::size_t place) {
     auto& list = classes[it->second].slots;
     if (list.empty() || list.back() < slot) list.push_back(slot);
     else list.insert(std::upper_bound(list.begin(), list.end(), slot), slot);
-    ++indexVersion;
+    classes[it->second].changedAt = ++indexVersion;
     insertSlot(frameWork, slot);
     insertSlot(stepWork, slot);
 }
 
 void Engine::unindexObject(GameObject& o) {
+    ++indexVersion;
     for (std::size_t i = 0; i < o.components.size(); ++i) {
         const Component& c = *o.components[i];
         const ComponentSlot key{o.serial(), i, nullptr, nullptr};
-        auto& list = classes[c.classSlot].slots;
-        auto at = std::lower_bound(list.begin(), list.end(), key);
-        if (at != list.end() && at->serial == key.serial && at->place == i) list.erase(at);
+        auto& k = classes[c.classSlot];
+        auto at = std::lower_bound(k.slots.begin(), k.slots.end(), key);
+        if (at != k.slots.end() && at->serial == key.serial && at->place == i) {
+            k.slots.erase(at);
+            k.changedAt = indexVersion;
+        }
         eraseSlot(frameWork, key);
         eraseSlot(stepWork, key);
     }
-    ++indexVersion;
 }
 
 void Engine::clearIndex() {
     frameWork.slots.clear();
     stepWork.slots.clear();
-    for (auto& k : classes) k.slots.clear();
     ++indexVersion;
+    for (auto& k : classes) {
+        if (!k.slots.empty()) k.changedAt = indexVersion;
+        k.slots.clear();
+    }
 }
 
-const std::vector<const Engine::ComponentSlot*>& Engine::slotsOfKind(const std::type_info& kind,
-                                                                    bool (*isKind)(Component*)) const {
+const Engine::KindQuery& Engine::queryKind(const std::type_info& kind, bool (*isKind)(Component*)) const {
     KindQuery& q = kindQueries[std::type_index(kind)];
-    if (q.builtAt == indexVersion) return q.found;
+    if (q.builtAt == indexVersion) return q;
     q.builtAt = indexVersion;
     q.found.clear();
     q.isKind.resize(classes.size(), -1);
     std::size_t kinds = 0;
     for (std::size_t i = 0; i < classes.size(); ++i) {
         const auto& list = classes[i].slots;
+        // A class not known yet to be a T had no slots at any earlier answer, so only the
+        // known ones can have changed it (an emptied one too).
+        if (q.isKind[i] > 0) q.changedAt = std::max(q.changedAt, classes[i].changedAt);
         if (list.empty()) continue;
         // A class is a T or not for good: one of its components answers for all of them.
-        if (q.isKind[i] < 0) q.isKind[i] = isKind(list.front().component) ? 1 : 0;
+        if (q.isKind[i] < 0) {
+            q.isKind[i] = isKind(list.front().component) ? 1 : 0;
+            if (q.isKind[i]) q.changedAt = std::max(q.changedAt, classes[i].changedAt);
+        }
         if (!q.isKind[i]) continue;
         ++kinds;
         for (const ComponentSlot& s : list) q.found.push_back(&s);
     }
     if (kinds > 1)
         std::sort(q.found.begin(), q.found.end(), [](const ComponentSlot* a, const ComponentSlot* b) { return *a < *b; });
-    return q.found;
+    return q;
 }
 
 // Calls the frame or step hook of every component in the list that may have one, on live

@@ -125,6 +125,12 @@ public:
         GameObject* o = find(objectName);
         return o ? o->getComponent<T>() : nullptr;
     }
+    // The index version at which the list of components of type T last changed (one
+    // indexed, or its object removed): while it stays, slotsOf<T>() holds the same slots.
+    template <class T>
+    std::uint64_t slotsChangedAt() const {
+        return queryKind(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }).changedAt;
+    }
     // Every component of type T on live objects (active or not), in instantiation order.
     // Components are indexed by class as they are added, so this reads the classes that are
     // a T (each class tested once), not every component of the scene.
@@ -255,15 +261,20 @@ private:
     struct ClassSlots {
         const std::type_info* type;
         std::vector<ComponentSlot> slots;
+        std::uint64_t changedAt = 0;  // the index version of the last slot added or taken
     };
     // For one asked-for type: whether each class is one (-1: not known yet), and the answer
     // of the last question, rebuilt when the index changed since.
     struct KindQuery {
         std::vector<signed char> isKind;
         std::uint64_t builtAt = 0;
+        std::uint64_t changedAt = 0;  // the latest change of a class that is one
         std::vector<const ComponentSlot*> found;
     };
-    const std::vector<const ComponentSlot*>& slotsOfKind(const std::type_info& kind, bool (*isKind)(Component*)) const;
+    const KindQuery& queryKind(const std::type_info& kind, bool (*isKind)(Component*)) const;
+    const std::vector<const ComponentSlot*>& slotsOfKind(const std::type_info& kind, bool (*isKind)(Component*)) const {
+        return queryKind(kind, isKind).found;
+    }
     void indexComponent(GameObject& o, Component& c, std::size_t place);
     void unindexObject(GameObject& o);
     static void insertSlot(WorkList& w, const ComponentSlot& s);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,12 +52,48 @@ std::vector<T*> byWalk(const Engine& e) {
     return out;
 }
 
-void expectIndexMatchesWalk(const Engine& e, const std::string& when) {
+struct LateTap : Tap {};  // a class first seen after the index has answered questions
+
+// What a caller that keeps a list of T while slotsChangedAt<T> stays saw last.
+template <class T>
+struct KeptList {
+    bool asked = false;
+    std::uint64_t changedAt = 0;
+    std::vector<T*> list;
+    void check(const Engine& e, const std::string& when) {
+        const std::uint64_t at = e.slotsChangedAt<T>();
+        const std::vector<T*> now = e.allComponents<T>();
+        if (asked && at == changedAt) {
+            EXPECT_EQ(now, list) << when << ": changed without a new version";
+        }
+        asked = true;
+        changedAt = at;
+        list = now;
+    }
+};
+struct KeptLists {
+    KeptList<Tap> tap;
+    KeptList<LoudTap> loud;
+    KeptList<LateTap> late;
+    KeptList<Quiet> quiet;
+    KeptList<Marker> marker;
+    KeptList<Component> any;
+};
+
+void expectIndexMatchesWalk(const Engine& e, const std::string& when, KeptLists* kept = nullptr) {
     EXPECT_EQ(e.allComponents<Tap>(), byWalk<Tap>(e)) << when;
     EXPECT_EQ(e.allComponents<LoudTap>(), byWalk<LoudTap>(e)) << when;
+    EXPECT_EQ(e.allComponents<LateTap>(), byWalk<LateTap>(e)) << when;
     EXPECT_EQ(e.allComponents<Quiet>(), byWalk<Quiet>(e)) << when;
     EXPECT_EQ(e.allComponents<Marker>(), byWalk<Marker>(e)) << when;
     EXPECT_EQ(e.allComponents<Component>(), byWalk<Component>(e)) << when;
+    if (!kept) return;
+    kept->tap.check(e, when);
+    kept->loud.check(e, when);
+    kept->late.check(e, when);
+    kept->quiet.check(e, when);
+    kept->marker.check(e, when);
+    kept->any.check(e, when);
 }
 
 // Objects a, b, c, d in that order, each with hookless components around its tap, so the
@@ -119,12 +156,16 @@ TEST(ComponentIndex, WalksAndLookupsFollowObjectOrderWhateverHappensDuringAFrame
          {"a", "b", "c", "c2", "d"}, {"a", "b", "b2", "c", "c2", "d"}},
         {"a tap added to a later object", 1, [](Scene& s) { s.addTap(*s.objects[3], "d2"); },
          {"a", "b", "c", "c2", "d"}, {"a", "b", "c", "c2", "d", "d2"}},
+        {"a tap of a class not seen before added", 1, [](Scene& s) { s.addTap<LateTap>(*s.objects[3], "late"); },
+         {"a", "b", "c", "c2", "d"}, {"a", "b", "c", "c2", "d", "late"}},
         {"a new object with a tap", 0,
          [](Scene& s) { s.objects.push_back(&s.e.spawn("n", [&](GameObject& o) { s.addTap(o, "n"); })); },
          {"a", "b", "c", "c2", "d"}, {"a", "b", "c", "c2", "d", "n"}},
         // Destroyed objects are heard to the end of the frame, then leave every list.
         {"an earlier object destroyed", 2, [](Scene& s) { s.e.destroy(*s.objects[0]); },
          {"a", "b", "c", "c2", "d"}, {"b", "c", "c2", "d"}},
+        {"the one object of its class destroyed", 2, [](Scene& s) { s.e.destroy(*s.objects[1]); },
+         {"a", "b", "c", "c2", "d"}, {"a", "c", "c2", "d"}},
         {"its own object destroyed", 2, [](Scene& s) { s.e.destroy(*s.objects[2]); },
          {"a", "b", "c", "c2", "d"}, {"a", "b", "d"}},
         // Switching off: an object's activity is read before its first hook.
@@ -144,16 +185,19 @@ TEST(ComponentIndex, WalksAndLookupsFollowObjectOrderWhateverHappensDuringAFrame
     for (const DuringAFrame& c : cases) {
         SCOPED_TRACE(c.name);
         Scene s;
+        // Every list is asked for, and kept, before anything happens; a kept list must
+        // be asked for again whenever it has changed.
+        KeptLists kept;
         EXPECT_EQ(s.frame(), (Lines{"a", "b", "c", "c2", "d"}));
-        expectIndexMatchesWalk(s.e, "after the first frame");
+        expectIndexMatchesWalk(s.e, "after the first frame", &kept);
         s.tap(c.actor).once = [&](Tap&) {
             c.act(s);
-            expectIndexMatchesWalk(s.e, "inside the hook");
+            expectIndexMatchesWalk(s.e, "inside the hook", &kept);
         };
         EXPECT_EQ(s.frame(), c.sameFrame);
-        expectIndexMatchesWalk(s.e, "after the frame");
+        expectIndexMatchesWalk(s.e, "after the frame", &kept);
         EXPECT_EQ(s.frame(), c.nextFrame);
-        expectIndexMatchesWalk(s.e, "a frame later");
+        expectIndexMatchesWalk(s.e, "a frame later", &kept);
     }
 }
 
@@ -190,16 +234,20 @@ TEST(ComponentIndex, SceneLoadsAndQuitEmptyTheIndexOfEverythingThatLeft) {
         t.id = "kept";
     });
     e.dontDestroyOnLoad(kept);
+    KeptLists lists;
+    expectIndexMatchesWalk(e, "before the scene", &lists);
     e.loadSceneNow("A");
     e.frame(1.0 / 60);
+    expectIndexMatchesWalk(e, "after the first load", &lists);
     e.loadScene("A");
     e.frame(1.0 / 60);
-    expectIndexMatchesWalk(e, "after a reload");
+    expectIndexMatchesWalk(e, "after a reload", &lists);
     EXPECT_EQ(e.allComponents<Tap>().size(), 2u);
     heard.lines.clear();
     e.frame(Time::kFixedDelta);
     EXPECT_EQ(heard.lines, (Lines{"kept.step", "local.step", "kept", "local"}));
     e.quit();
+    expectIndexMatchesWalk(e, "after the quit", &lists);
     EXPECT_TRUE(e.allComponents<Tap>().empty());
     EXPECT_TRUE(e.allComponents<Component>().empty());
 }
