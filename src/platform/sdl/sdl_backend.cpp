@@ -20,14 +20,6 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <link.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstring>
-#endif
 
 namespace dr::sdl {
 
@@ -92,32 +84,6 @@ void keepLargeBlocksMapped() {
 void returnFreedMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
-#endif
-}
-
-// The GL driver builds shaders with LLVM (Mesa's software rasteriser, and several of its
-// hardware drivers): a library of some 80 MB of code, of which building the shaders pages
-// in about 50 MB. After that it lies idle, yet its pages stay in the window's resident
-// memory, a third of it. They are clean pages of the library's file, so handing them back
-// loses nothing: a shader built later pages in from the file cache what it needs, and the
-// next call hands that back too. Only the library's executable segments are touched (its
-// writable ones hold its relocated data).
-void releaseShaderCompilerCode() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (!info->dlpi_name || !std::strstr(info->dlpi_name, "/libLLVM")) return 0;
-            const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& seg = info->dlpi_phdr[i];
-                if (seg.p_type != PT_LOAD || !(seg.p_flags & PF_X) || (seg.p_flags & PF_W)) continue;
-                const std::uintptr_t from = (info->dlpi_addr + seg.p_vaddr) & ~(page - 1);
-                const std::uintptr_t to = (info->dlpi_addr + seg.p_vaddr + seg.p_memsz + page - 1) & ~(page - 1);
-                madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-            }
-            return 0;
-        },
-        nullptr);
 #endif
 }
 
@@ -321,7 +287,6 @@ void SdlBackend::render(Engine& engine) {
     if (engine.sceneLoads() != seenSceneLoads || rendered % kTrimEveryFrames == kTrimEveryFrames - 1) {
         seenSceneLoads = engine.sceneLoads();
         returnFreedMemory();
-        releaseShaderCompilerCode();
     }
     updateSizes(nullptr);
     // What the frame draws is worked out while the frame before may still be drawing; that
