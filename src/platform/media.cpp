@@ -8,17 +8,7 @@ AudioClip::AudioClip(std::string name, int sampleRate, std::vector<float> sample
     : name(std::move(name)), sampleRate(sampleRate), frameCount(samples.size()), data(std::move(samples)) {}
 
 AudioClip::AudioClip(std::string name, int sampleRate, std::size_t frames, std::function<std::vector<float>()> synthesize)
-    : name(std::move(name)), sampleRate(sampleRate), frameCount(frames), synthesize(std::move(synthesize)) {}
-
-const std::vector<float>& AudioClip::samples() const {
-    std::call_once(made, [this] {
-        if (synthesize) data = synthesize();
-        ready.store(true, std::memory_order_release);
-    });
-    return data;
-}
-
-bool AudioClip::synthesized() const { return !synthesize || ready.load(std::memory_order_acquire); }
+    : name(std::move(name)), sampleRate(sampleRate), frameCount(frames), data(std::move(synthesize)) {}
 
 void AudioSource::onStart() {
     if (playOnStart) play();

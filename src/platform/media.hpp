@@ -2,15 +2,14 @@
 // Audio sources, particle effects and video players (animation controllers: animation.hpp).
 // All of them keep their state headless; the window backend plays them out.
 #include "platform/animation.hpp"
+#include "platform/made_on_first_read.hpp"
 #include "platform/object.hpp"
 #include "platform/render.hpp"
 
-#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,19 +27,16 @@ struct AudioClip {
 
     std::string name;
     int sampleRate = 44100;
-    const std::vector<float>& samples() const;
+    const std::vector<float>& samples() const { return data.get(); }
     std::size_t frames() const { return frameCount; }
     bool empty() const { return frameCount == 0; }
     float length() const { return frameCount == 0 ? 0.0f : float(frameCount) / float(sampleRate); }
     // Whether the samples are made yet (a clip given its samples always is).
-    bool synthesized() const;
+    bool synthesized() const { return data.made(); }
 
 private:
     std::size_t frameCount = 0;
-    std::function<std::vector<float>()> synthesize;
-    mutable std::vector<float> data;
-    mutable std::once_flag made;
-    mutable std::atomic<bool> ready{false};
+    MadeOnFirstRead<std::vector<float>> data;
 };
 
 class AudioSource : public Component {

@@ -8,17 +8,7 @@
 namespace dr {
 
 IconMask::IconMask(std::string name, int size, std::function<std::vector<std::uint8_t>()> rasterize)
-    : name(std::move(name)), size(size), rasterize(std::move(rasterize)) {}
-
-const std::vector<std::uint8_t>& IconMask::coverage() const {
-    std::call_once(made, [this] {
-        if (rasterize) data = rasterize();
-        ready.store(true, std::memory_order_release);
-    });
-    return data;
-}
-
-bool IconMask::rasterized() const { return !rasterize || ready.load(std::memory_order_acquire); }
+    : name(std::move(name)), size(size), mask(std::move(rasterize)) {}
 
 float canvasScale(const Engine& e) {
     return std::min(float(e.input.screenWidth()) / kReferenceWidth, float(e.input.screenHeight()) / kReferenceHeight);

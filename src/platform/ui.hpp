@@ -5,14 +5,13 @@
 // min(screen width / 1920, screen height / 1080), so its size in canvas units follows
 // the screen's aspect and anchored rectangles stick to their edges.
 #include "platform/animation.hpp"
+#include "platform/made_on_first_read.hpp"
 #include "platform/object.hpp"
 #include "platform/render.hpp"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -90,14 +89,11 @@ struct IconMask {
 
     std::string name;
     int size = 0;
-    const std::vector<std::uint8_t>& coverage() const;
-    bool rasterized() const;
+    const std::vector<std::uint8_t>& coverage() const { return mask.get(); }
+    bool rasterized() const { return mask.made(); }
 
 private:
-    std::function<std::vector<std::uint8_t>()> rasterize;
-    mutable std::vector<std::uint8_t> data;
-    mutable std::once_flag made;
-    mutable std::atomic<bool> ready{false};
+    MadeOnFirstRead<std::vector<std::uint8_t>> mask;
 };
 
 class Image : public Component {

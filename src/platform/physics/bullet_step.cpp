@@ -22,7 +22,8 @@ static_assert(offsetof(Rigidbody, drag) == offsetof(Rigidbody, mass) + 4 &&
               offsetof(Rigidbody, useGravity) == offsetof(Rigidbody, mass) + 12 &&
               offsetof(Rigidbody, isKinematic) == offsetof(Rigidbody, mass) + 13 &&
               offsetof(Rigidbody, continuousCollision) == offsetof(Rigidbody, mass) + 14 &&
-              offsetof(Rigidbody, constraints) == offsetof(Rigidbody, mass) + 15 && sizeof(Constraints) == 6 &&
+              offsetof(Rigidbody, constraints) == offsetof(Rigidbody, mass) + 15 &&
+              15 + sizeof(Constraints) == kBodyValueBytes &&
               offsetof(Rigidbody, restitution) == offsetof(Rigidbody, friction) + 4);
 #pragma GCC diagnostic pop
 

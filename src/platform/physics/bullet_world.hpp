@@ -12,6 +12,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -112,6 +113,11 @@ inline bool samePoseSource(const Transform& t, std::uint64_t parentVersion, cons
            t.parent() == s.parent && parentVersion == s.parentVersion;
 }
 
+// The Rigidbody's values the sync compares as bytes: from its mass through its constraints,
+// then its friction and restitution (each run without gaps; the step checks the layout).
+constexpr std::size_t kBodyValueBytes = 21;
+constexpr std::size_t kSurfaceBytes = 2 * sizeof(float);
+
 struct BodyEntry {
     BulletWorld* world = nullptr;
     GameObject* object = nullptr;
@@ -143,7 +149,7 @@ struct BodyEntry {
     // anything is applied.
     bool settingsSeen = false;
     std::uint64_t settingsSeenInputs = 0;
-    unsigned char seenSettings[29] = {};
+    unsigned char seenSettings[kBodyValueBytes + kSurfaceBytes] = {};
 
     bool dynamic() const { return body && rb && !rb->isKinematic; }
 };
@@ -552,20 +558,9 @@ inline bool shapeBytesHold(const ColliderSlot& s) {
     if (!s.shapeSeen || c.isTrigger != s.seenTrigger ||
         std::memcmp(&c.center, s.seenCenterFriction, sizeof(s.seenCenterFriction)) != 0)
         return false;
-    switch (s.kind) {
-    case ShapeKind::Box:
-        return std::memcmp(&static_cast<const BoxCollider&>(c).size, s.seenShape, sizeof(Vec3)) == 0;
-    case ShapeKind::Sphere:
-        return std::memcmp(&static_cast<const SphereCollider&>(c).radius, s.seenShape, sizeof(float)) == 0;
-    case ShapeKind::Capsule:
-        return std::memcmp(&static_cast<const CapsuleCollider&>(c).radius, s.seenShape, 2 * sizeof(float) + sizeof(int)) == 0;
-    case ShapeKind::Cylinder:
-        return std::memcmp(&static_cast<const CylinderCollider&>(c).radius, s.seenShape, 2 * sizeof(float) + sizeof(int)) == 0;
-    case ShapeKind::Terrain:
-    case ShapeKind::None:
-        break;
-    }
-    return true;
+    std::size_t bytes = 0;
+    const void* fields = shapeFieldsOf(c, s.kind, bytes);
+    return !fields || std::memcmp(fields, s.seenShape, bytes) == 0;
 }
 
 // After shapeHolds held: the collider's bytes now.
@@ -582,14 +577,14 @@ inline void rememberShape(ColliderSlot& s) {
 // in the same step inputs; false means "ask settingsHold".
 inline bool settingsBytesHold(const BodyEntry& e, std::uint64_t stepInputs) {
     const Rigidbody& rb = *e.rb;
-    return e.settingsSeen && e.settingsSeenInputs == stepInputs && std::memcmp(&rb.mass, e.seenSettings, 21) == 0 &&
-           std::memcmp(&rb.friction, e.seenSettings + 21, 8) == 0;
+    return e.settingsSeen && e.settingsSeenInputs == stepInputs && std::memcmp(&rb.mass, e.seenSettings, kBodyValueBytes) == 0 &&
+           std::memcmp(&rb.friction, e.seenSettings + kBodyValueBytes, kSurfaceBytes) == 0;
 }
 
 // After settingsHold held: the Rigidbody's bytes now.
 inline void rememberSettings(BodyEntry& e, std::uint64_t stepInputs) {
-    std::memcpy(e.seenSettings, &e.rb->mass, 21);
-    std::memcpy(e.seenSettings + 21, &e.rb->friction, 8);
+    std::memcpy(e.seenSettings, &e.rb->mass, kBodyValueBytes);
+    std::memcpy(e.seenSettings + kBodyValueBytes, &e.rb->friction, kSurfaceBytes);
     e.settingsSeenInputs = stepInputs;
     e.settingsSeen = true;
 }
