@@ -133,6 +133,16 @@ public:
     virtual bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers = false) = 0;
     virtual int bodyCount() const = 0;
 
+    // Two colliders that pass through each other unseen: no solid contact, no trigger
+    // events and no sweep hit between them, for as long as both exist, through their
+    // bodies being rebuilt, switched off and on, or their objects going inactive and back
+    // (the gun's sights riding on the drum that carries them). Colliders whose objects are
+    // not created yet may be named: the pair holds from the moment both are. A pair that
+    // touches now ends at the next step, with exits for whoever heard it begin; `ignore =
+    // false` lets the two meet again from the next step.
+    virtual void ignoreCollision(Collider& a, Collider& b, bool ignore = true) = 0;
+    virtual bool collisionIgnored(const Collider& a, const Collider& b) const = 0;
+
     // Called by components.
     virtual void addRigidbody(Rigidbody& rb) = 0;
     virtual void removeRigidbody(Rigidbody& rb) = 0;

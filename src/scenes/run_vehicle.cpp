@@ -271,6 +271,10 @@ void buildWeapon(RunContext& ctx) {
     volume.isTrigger = true;
     volume.size = kDetectionSize;
     volume.center = kDetectionCentre;
+    // The sights ride on the drum's side and sweep past it at every swing; they only look
+    // for zombies, so the two pass through each other unseen.
+    if (auto* drum = ctx.mainRollerObject->getComponent<dr::CylinderCollider>())
+        e.physics().ignoreCollision(volume, *drum);
     auto& weapon = o.addComponent<MainWeapon>();
     weapon.mainRoller = ctx.mainRollerObject;
     weapon.bulletTemplate = bulletTemplate();

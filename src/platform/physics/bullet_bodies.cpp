@@ -84,6 +84,7 @@ void BulletWorld::addCollider(Collider& c) {
     c.handle = s.get();
     e.slots.push_back(std::move(s));
     markDirty(e);
+    if (!pendingIgnores.empty()) takePendingIgnores();
 }
 
 void BulletWorld::removeCollider(Collider& c) {
@@ -96,6 +97,7 @@ void BulletWorld::removeCollider(Collider& c) {
     if (c.gameObject().isMarkedForDestroy()) exitsForRemovedSlot(*s);
     dropPairsOf(*s);
     leaveWorld(*s);
+    unlinkIgnored(*s);
     if (s->childIndex >= 0) {
         // The body's compound points at this shape: take the body out until it is rebuilt.
         takeOut(e);
@@ -305,6 +307,7 @@ void BulletWorld::rebuild(BodyEntry& e) {
         } else {
             s->shape = makeShape(s->key);
         }
+        if (s->shape) s->shape->setUserPointer(s.get());
     }
     if (e.rb) buildBody(e, keepVelocity, keepSpin);
 
@@ -323,6 +326,7 @@ void BulletWorld::rebuild(BodyEntry& e) {
         s->terrainBase = e.lastPos;
         s->object = std::move(o);
     }
+    markIgnoring(e);
     putIn(e);
 }
 

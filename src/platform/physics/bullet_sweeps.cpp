@@ -76,9 +76,9 @@ void BulletWorld::sweepPastTriggers(const btConvexShape& shape, const btTransfor
 }
 
 // A hit counts only on a collider that is there, that is a trigger when the moved one is
-// not, and that did not touch it at the last step.
+// not, that it does not pass through unseen, and that did not touch it at the last step.
 bool BulletWorld::sweepHitDropped(ColliderSlot& s, ColliderSlot* other) const {
-    if (!other || (!s.trigger() && !other->trigger())) return true;
+    if (!other || (!s.trigger() && !other->trigger()) || ignores(s, other)) return true;
     PairContact pc;
     pc.trigger = true;
     pc.a = &s;

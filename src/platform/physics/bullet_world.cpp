@@ -35,6 +35,9 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     // ground); so do we, before looking any further.
     if (!a->isActive() && !b->isActive()) return;
     if (isTriggerTerrainPair(BulletWorld::slotOf(a), BulletWorld::slotOf(b))) return;
+    // Colliders that pass through each other unseen (ignored_pairs.cpp).
+    if (a->getUserIndex2() == kIgnoresSome && b->getUserIndex2() == kIgnoresSome && passThrough(pair, dispatcher))
+        return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -88,7 +91,7 @@ BulletWorld::BulletWorld(Engine& engine) : engine(engine) {
     pools.m_defaultMaxPersistentManifoldPoolSize = 512;
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
     config = std::make_unique<btDefaultCollisionConfiguration>(pools);
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    dispatcher = makeDispatcher(*config);
     dispatcher->setNearCallback(nearCallback);
     registerTerrainContacts(*dispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
@@ -108,6 +111,7 @@ BulletWorld::BulletWorld(Engine& engine) : engine(engine) {
         gCalculateCombinedFrictionCallback = averageFriction;
         gCalculateCombinedRestitutionCallback = averageRestitution;
     });
+    installIgnoredPairHooks();
 }
 
 BulletWorld::~BulletWorld() {

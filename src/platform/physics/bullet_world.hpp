@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -73,6 +74,9 @@ struct ColliderSlot {
     bool seenTrigger = false;
     unsigned char seenCenterFriction[sizeof(Vec3) + sizeof(float)] = {};
     unsigned char seenShape[12] = {};
+    // The colliders this one passes through unseen (see PhysicsWorld::ignoreCollision),
+    // sorted by address; empty for nearly every slot.
+    std::vector<ColliderSlot*> ignored;
 
     bool trigger() const { return key.trigger; }
     bool terrain() const { return key.kind == ShapeKind::Terrain; }
@@ -248,6 +252,8 @@ public:
     void dispatchContacts() override;
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers) override;
     int bodyCount() const override;
+    void ignoreCollision(Collider& a, Collider& b, bool ignore) override;
+    bool collisionIgnored(const Collider& a, const Collider& b) const override;
 
     void addRigidbody(Rigidbody& rb) override;
     void removeRigidbody(Rigidbody& rb) override;
@@ -261,6 +267,8 @@ public:
     // Used by the near callback and the filters.
     static ColliderSlot* slotOf(const btCollisionObject* o);
     static BodyEntry* entryOf(const btCollisionObject* o);
+    // Whether every collider of one collision object passes through every one of the other.
+    static bool ignoresAll(const btCollisionObject* x, const btCollisionObject* y);
 
 private:
     BodyEntry& entryFor(GameObject& o);
@@ -286,6 +294,9 @@ private:
     void teleport(BodyEntry& e, Vec3 p, Quat q);
     void moveSlots(BodyEntry& e, const btTransform& pose, bool sweep, bool triggersOnly);
     void sweepMovedColliders();
+    void setIgnored(ColliderSlot& a, ColliderSlot& b, bool ignore);
+    void takePendingIgnores();
+    void unlinkIgnored(ColliderSlot& s);
     bool sweepHitDropped(ColliderSlot& s, ColliderSlot* other) const;
     bool sweepHitsDropped(ColliderSlot& s, const btCollisionObject* o) const;
     void writeBack();
@@ -321,6 +332,13 @@ private:
     std::vector<BodyEntry*> dirtyEntries;
     std::vector<ColliderSlot*> terrainSlots;
     std::vector<ColliderSlot*> triggersInWorld;  // in no order
+    // Pairs to pass through each other named before both colliders were in the world.
+    struct PendingIgnore {
+        Collider* a;
+        Collider* b;
+        std::shared_ptr<ObjectLife> lifeA, lifeB;
+    };
+    std::vector<PendingIgnore> pendingIgnores;
     std::uint64_t nextSlotId = 1;
     float lastDt = 0.02f;
     unsigned stepCount = 1;
@@ -359,6 +377,11 @@ private:
 
 inline bool isTriggerTerrainPair(const ColliderSlot* a, const ColliderSlot* b) {
     return a && b && ((a->trigger() && b->terrain()) || (b->trigger() && a->terrain()));
+}
+
+// Whether a collider passes through another unseen.
+inline bool ignores(const ColliderSlot& a, const ColliderSlot* b) {
+    return !a.ignored.empty() && std::binary_search(a.ignored.begin(), a.ignored.end(), b, std::less<>{});
 }
 
 // Contacts are kept and reported in a stable order: by object serial, then collider.
@@ -591,6 +614,18 @@ inline void rememberSettings(BodyEntry& e, std::uint64_t stepInputs) {
 
 // Smallest half extent of a shape: how far it may move in one step and still be seen.
 float smallestHalfExtent(const ShapeKey& k);
+// Colliders that pass through each other unseen (ignored_pairs.cpp). A collision object
+// standing for such a collider has this as its second user index.
+constexpr int kIgnoresSome = 1;
+// Keeps Bullet from meeting a compound's child with a collider it passes through unseen.
+void installIgnoredPairHooks();
+// Bullet's dispatcher, telling the solver and the swept bodies to pass such pairs by.
+std::unique_ptr<btCollisionDispatcher> makeDispatcher(btCollisionConfiguration& config);
+// In the near callback, for two objects that both ignore some collider: true when every
+// collider of one passes through every one of the other, and the pair is then passed by.
+bool passThrough(btBroadphasePair& pair, btCollisionDispatcher& dispatcher);
+// A body's and its colliders' objects marked with kIgnoresSome where they ignore some.
+void markIgnoring(BodyEntry& e);
 // Makes the dispatcher meet boxes, spheres, capsules and cylinders with terrain through
 // the height function (terrain_contact.cpp).
 void registerTerrainContacts(btCollisionDispatcher& dispatcher);

@@ -107,6 +107,7 @@ void BulletWorld::gatherContacts() {
         ColliderSlot* sa = slotOf(oa);
         ColliderSlot* sb = slotOf(ob);
         if (isTriggerTerrainPair(sa, sb)) {
+            if (ignores(*sa, sb)) continue;
             // A trigger and terrain that both rest touch as they did (heights written since
             // wake the terrain): carried over below.
             if (resting(*sa) && resting(*sb)) continue;
