@@ -10,25 +10,18 @@
 #include "platform/sdl/sdl_platform.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 
 #ifdef __EMSCRIPTEN__
 #include "app/web/web_probe.hpp"
+#else
+#include "app/window_module.hpp"
 #endif
 
 namespace dr::app {
 
 int runWindow(const Options& options, std::string& whyNot) {
-#ifdef __linux__
-    // Without a display server SDL may still find an off-screen video path and play a game
-    // nobody sees; the headless run is what such a machine wants.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
-        whyNot = "DISPLAY is not set";
-        return -1;
-    }
-#endif
     sdl::WindowOptions w;
     w.width = options.windowWidth;
     w.height = options.windowHeight;
@@ -90,3 +83,8 @@ int runWindow(const Options& options, std::string& whyNot) {
 }
 
 }  // namespace dr::app
+
+#ifndef __EMSCRIPTEN__
+// What the desktop game looks up when it opens this module (app/window_module.hpp).
+extern "C" const dr::app::WindowModuleEntry drumroll_window_entry = dr::app::windowModuleEntry(&dr::app::runWindow);
+#endif
