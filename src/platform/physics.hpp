@@ -59,6 +59,11 @@ public:
     bool isTrigger = false;
     Vec3 center{0};  // in the object's own frame
     float friction = -1;  // -1: the body's value
+    // When set, the collider is heard by and hears of only the colliders of objects with
+    // this tag (the gun's sights look for zombies): no event begins between it and any
+    // other, and it is swept past them unseen. A pair that began while the tags met ends
+    // with its exits. The simulation is not changed: solids still push each other.
+    std::string meetsOnlyTag;
 
     Rigidbody* attachedRigidbody() const;
     const std::string& tag() const { return gameObject().tag; }

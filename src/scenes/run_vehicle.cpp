@@ -271,8 +271,11 @@ void buildWeapon(RunContext& ctx) {
     volume.isTrigger = true;
     volume.size = kDetectionSize;
     volume.center = kDetectionCentre;
-    // The sights ride on the drum's side and sweep past it at every swing; they only look
-    // for zombies, so the two pass through each other unseen.
+    // The sights look for zombies only: what else they swing across (crates, obstacles,
+    // coins) neither hears of them nor is swept for.
+    volume.meetsOnlyTag = "Enemy";
+    // They ride on the drum's side and sweep past it at every swing: the two pass through
+    // each other unseen.
     if (auto* drum = ctx.mainRollerObject->getComponent<dr::CylinderCollider>())
         e.physics().ignoreCollision(volume, *drum);
     auto& weapon = o.addComponent<MainWeapon>();

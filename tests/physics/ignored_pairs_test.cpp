@@ -284,3 +284,68 @@ TEST(IgnoredPairs, APairNamedBeforeCreationHoldsAndADestroyedPartnerLeavesNothin
     steps(e, 2);
     EXPECT_EQ(nextLog.count("trigger-enter Zombie"), 1);
 }
+
+// A trigger limited to one tag: only objects with it hear of it and are heard, whether
+// they meet by overlap or by a sweep, and whichever side carries the limit; a pair that
+// began while the tags met ends with its exits when the tag goes.
+TEST(IgnoredPairs, AColliderLimitedToATagMeetsOnlyObjectsWithIt) {
+    struct Case {
+        const char* name;
+        bool limitOnZone;  // else on the bodies passing through
+        bool swept;        // the zone jumps across them in one step, else they glide through
+    };
+    for (const Case& c : {Case{"the limit on the zone, bodies gliding", true, false},
+                          Case{"the limit on the zone, swept across the bodies", true, true},
+                          Case{"the limit on the bodies, gliding", false, false},
+                          Case{"the limit on the bodies, swept across", false, true}}) {
+        SCOPED_TRACE(c.name);
+        dr::Engine e;
+        auto& zone = staticBox(e, "Zone", {0, 0, 0}, {2, 2, 6}, true);
+        auto& zoneLog = zone.addComponent<ContactLog>();
+        std::vector<ContactLog*> logs;
+        for (auto [name, z] : {std::pair{"Zombie", -1.5f}, std::pair{"Crate", 1.5f}}) {
+            auto& b = floater(e, name, {c.swept ? 10.0f : -3.0f, 0, z});
+            b.tag = std::string(name) == "Zombie" ? "Enemy" : "Untagged";
+            b.getComponent<dr::SphereCollider>()->radius = 0.25f;
+            if (!c.swept) b.getComponent<dr::Rigidbody>()->setVelocity({5, 0, 0});
+            // Limited to zones (the crate to pits), or the zone to zombies.
+            if (!c.limitOnZone) colliderOf(b).meetsOnlyTag = b.tag == "Enemy" ? "Zone" : "Pit";
+            logs.push_back(&b.addComponent<ContactLog>());
+        }
+        if (c.limitOnZone)
+            colliderOf(zone).meetsOnlyTag = "Enemy";
+        else
+            zone.tag = "Zone";
+        if (c.swept) {
+            steps(e, 2);
+            zone.transform.setPosition({30, 0, 0});
+        }
+        steps(e, c.swept ? 3 : 100);
+        const Phases met = c.swept ? Phases{"trigger-enter Zombie", "trigger-exit Zombie"}
+                                   : Phases{"trigger-enter Zombie", "trigger-stay Zombie", "trigger-exit Zombie"};
+        EXPECT_EQ(zoneLog.phases("Zombie"), met);
+        EXPECT_EQ(zoneLog.phases("Crate"), Phases{});
+        EXPECT_EQ(logs[0]->phases("Zone").size(), met.size());
+        EXPECT_EQ(logs[1]->phases("Zone"), Phases{});
+    }
+    // The zombie dies inside the sights (its tag goes): no more stays, but it leaves them
+    // with an exit on each side.
+    dr::Engine e;
+    auto& sights = staticBox(e, "Sights", {0, 0, 0}, {4, 4, 4}, true);
+    colliderOf(sights).meetsOnlyTag = "Enemy";
+    auto& sightsLog = sights.addComponent<ContactLog>();
+    auto& zombie = floater(e, "Zombie", {-3, 0, 0});
+    zombie.tag = "Enemy";
+    auto& zombieLog = zombie.addComponent<ContactLog>();
+    zombie.getComponent<dr::Rigidbody>()->setVelocity({2, 0, 0});
+    steps(e, 30);
+    ASSERT_EQ(sightsLog.lines.back(), "trigger-stay Zombie");
+    zombie.tag = "Untagged";
+    const std::size_t heard = sightsLog.lines.size();
+    steps(e, 20);  // still inside
+    EXPECT_EQ(sightsLog.lines.size(), heard);
+    steps(e, 150);  // through and out the other side
+    EXPECT_EQ(sightsLog.phases(), (Phases{"trigger-enter Zombie", "trigger-stay Zombie", "trigger-exit Zombie"}));
+    EXPECT_EQ(sightsLog.lines.size(), heard + 1);
+    EXPECT_EQ(zombieLog.lines.back(), "trigger-exit Sights");
+}

@@ -76,9 +76,11 @@ void BulletWorld::sweepPastTriggers(const btConvexShape& shape, const btTransfor
 }
 
 // A hit counts only on a collider that is there, that is a trigger when the moved one is
-// not, that it does not pass through unseen, and that did not touch it at the last step.
+// not, that it does not pass through unseen, whose events with it would be heard, and that
+// did not touch it at the last step.
 bool BulletWorld::sweepHitDropped(ColliderSlot& s, ColliderSlot* other) const {
-    if (!other || (!s.trigger() && !other->trigger()) || ignores(s, other)) return true;
+    if (!other || (!s.trigger() && !other->trigger()) || ignores(s, other) || !tagsMeet(*s.collider, *other->collider))
+        return true;
     PairContact pc;
     pc.trigger = true;
     pc.a = &s;

@@ -1,7 +1,8 @@
 // The physics world on Bullet: its set-up and the process-wide hooks. The world's work is
 // split by job: bodies (bullet_bodies.cpp), one step and the pose sync (bullet_step.cpp),
-// sweeps of moved colliders (bullet_sweeps.cpp), queries (bullet_queries.cpp) and the
-// contact bookkeeping (contacts.cpp).
+// sweeps of moved colliders (bullet_sweeps.cpp), pairs that pass through each other
+// (ignored_pairs.cpp), queries (bullet_queries.cpp) and the contact bookkeeping
+// (contacts.cpp).
 #include "platform/physics/bullet_world.hpp"
 
 #include "platform/engine.hpp"

@@ -384,6 +384,12 @@ inline bool ignores(const ColliderSlot& a, const ColliderSlot* b) {
     return !a.ignored.empty() && std::binary_search(a.ignored.begin(), a.ignored.end(), b, std::less<>{});
 }
 
+// Whether the events of a pair pass, by the tags the two may be limited to.
+inline bool tagsMeet(const Collider& a, const Collider& b) {
+    return (a.meetsOnlyTag.empty() || b.gameObject().tag == a.meetsOnlyTag) &&
+           (b.meetsOnlyTag.empty() || a.gameObject().tag == b.meetsOnlyTag);
+}
+
 // Contacts are kept and reported in a stable order: by object serial, then collider.
 inline bool sortsBefore(const ColliderSlot* a, const ColliderSlot* b) {
     if (a->serial != b->serial) return a->serial < b->serial;

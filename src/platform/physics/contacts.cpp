@@ -281,6 +281,8 @@ void BulletWorld::deliver(EventKind kind, PairContact& pair, bool toA) {
     ColliderSlot* other = toA ? pair.b : pair.a;
     bool& heard = toA ? pair.heardA : pair.heardB;
     if (!self->collider || !other->collider) return;
+    // A side that heard a pair begin hears it end, whatever became of the tags meanwhile.
+    if (kind != EventKind::Exit && !tagsMeet(*self->collider, *other->collider)) return;
     BodyEntry& se = *self->entry;
     BodyEntry& oe = *other->entry;
     if (!se.life->alive || !se.object->activeInHierarchy()) return;
