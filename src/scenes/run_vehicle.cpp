@@ -132,6 +132,8 @@ dr::TemplateRef bulletTemplate() {
             c.radius = kBulletRadius;
             c.height = kBulletLength;
             c.direction = 2;
+            // A bullet hits zombies only; it flies through everything else unseen.
+            c.meetsOnlyTag = "Enemy";
             meshOn(o, "bullet");
             o.addComponent<Bullet>();
         },

@@ -549,6 +549,9 @@ dr::TemplateRef coinTemplate() {
         auto& c = o.addComponent<dr::SphereCollider>();
         c.isTrigger = true;
         c.radius = kCoinRadius;
+        // Only the drum picks a coin up: a coin drawn to it is not swept for the crates
+        // it passes on the way.
+        c.meetsOnlyTag = "Player";
         o.addComponent<Coin>();
     });
 }
