@@ -165,57 +165,18 @@ float TerrainData::normalizedHeight(int column, int row) const {
 
 float TerrainData::getHeight(int x, int y) const { return normalizedHeight(x, y) * terrainSize.y; }
 
-// The cell under a local point and the point's place in it. Each cell is two triangles
-// split from (column, row + 1) to (column + 1, row), as the collider has them.
-struct TerrainData::Cell {
-    int c = 0, r = 0;
-    float fu = 0, fv = 0;
-    float h00 = 0, h10 = 0, h01 = 0, h11 = 0;  // world units; h10 is one column on
-    bool upper() const { return fu + fv > 1; }
-    // The height on the cell's triangle under the point.
-    float height() const {
-        if (!upper()) return h00 + fu * (h10 - h00) + fv * (h01 - h00);
-        return h11 + (1 - fu) * (h01 - h11) + (1 - fv) * (h10 - h11);
-    }
-};
-
-TerrainData::Cell TerrainData::cellAt(float localX, float localZ) const {
-    const float last = float(resolution - 1);
-    const float u = std::clamp(localX / terrainSize.x * last, 0.0f, last);
-    const float v = std::clamp(localZ / terrainSize.z * last, 0.0f, last);
-    Cell cell;
-    // Clamped both ways: a point that is not a number must still read inside the field.
-    cell.c = std::clamp(int(u), 0, resolution - 2);
-    cell.r = std::clamp(int(v), 0, resolution - 2);
-    cell.fu = u - float(cell.c);
-    cell.fv = v - float(cell.r);
-    // The cell's corners are inside the field: read them straight.
-    const float* row0 = heights.data() + std::size_t(cell.r) * std::size_t(resolution) + std::size_t(cell.c);
-    const float* row1 = row0 + resolution;
-    cell.h00 = row0[0] * terrainSize.y;
-    cell.h10 = row0[1] * terrainSize.y;
-    cell.h01 = row1[0] * terrainSize.y;
-    cell.h11 = row1[1] * terrainSize.y;
-    return cell;
-}
-
 float TerrainData::interpolatedHeight(float localX, float localZ) const {
     const Cell k = cellAt(localX, localZ);
     return k.height();
 }
 
 Vec3 TerrainData::interpolatedNormal(float localX, float localZ) const {
-    Vec3 n;
-    interpolatedHeight(localX, localZ, n);
-    return n;
+    return cellAt(localX, localZ).normal(terrainSize.x / float(resolution - 1), terrainSize.z / float(resolution - 1));
 }
 
 float TerrainData::interpolatedHeight(float localX, float localZ, Vec3& normal) const {
     const Cell k = cellAt(localX, localZ);
-    const float dx = terrainSize.x / float(resolution - 1), dz = terrainSize.z / float(resolution - 1);
-    const float slopeX = k.upper() ? k.h11 - k.h01 : k.h10 - k.h00;
-    const float slopeZ = k.upper() ? k.h11 - k.h10 : k.h01 - k.h00;
-    normal = glm::normalize(Vec3{-slopeX / dx, 1, -slopeZ / dz});
+    normal = k.normal(terrainSize.x / float(resolution - 1), terrainSize.z / float(resolution - 1));
     return k.height();
 }
 

@@ -7,6 +7,8 @@
 #include "platform/object.hpp"
 #include "platform/render.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <vector>
@@ -94,6 +96,12 @@ public:
     // Both at once: the height, with the normal written to `normal`.
     float interpolatedHeight(float localX, float localZ, Vec3& normal) const;
 
+    // Many reads in a row, as a body's contact points make in one step: the field's sizes
+    // are read once, and the last cell's triangle normals are kept, so points over the same
+    // cell cost only their own interpolation. Each read gives exactly what the calls above
+    // give. Valid while the field keeps its heights, size and resolution.
+    class SurfaceReader;
+
     int alphamapWidth() const { return alphaW; }
     int alphamapHeight() const { return alphaH; }
     int alphamapLayers() const { return int(layers.size()); }
@@ -115,8 +123,27 @@ public:
     const float* heightData() const { return heights.data(); }
 
 private:
-    struct Cell;
-    Cell cellAt(float localX, float localZ) const;
+    // The cell under a local point and the point's place in it. Each cell is two triangles
+    // split from (column, row + 1) to (column + 1, row), as the collider has them.
+    struct Cell {
+        int c = 0, r = 0;
+        float fu = 0, fv = 0;
+        float h00 = 0, h10 = 0, h01 = 0, h11 = 0;  // world units; h10 is one column on
+        bool upper() const { return fu + fv > 1; }
+        // The height on the cell's triangle under the point.
+        float height() const {
+            if (!upper()) return h00 + fu * (h10 - h00) + fv * (h01 - h00);
+            return h11 + (1 - fu) * (h01 - h11) + (1 - fv) * (h10 - h11);
+        }
+        // The upward unit normal of that triangle, for samples dx apart along x, dz along z.
+        Vec3 normal(float dx, float dz) const {
+            const float slopeX = upper() ? h11 - h01 : h10 - h00;
+            const float slopeZ = upper() ? h11 - h10 : h01 - h00;
+            return glm::normalize(Vec3{-slopeX / dx, 1, -slopeZ / dz});
+        }
+    };
+    Cell cellAt(float localX, float localZ) const { return cellIn(heights.data(), resolution, terrainSize, localX, localZ); }
+    static Cell cellIn(const float* heights, int resolution, Vec3 size, float localX, float localZ);
 
     using Samples = std::vector<float, detail::UnwrittenAllocator<float>>;
     int resolution = 257;
@@ -128,6 +155,66 @@ private:
     const float* paint() const { return sharedAlphas ? sharedAlphas->data() : alphas.data(); }
     void ownPaint();
     unsigned heightsVersion = 1, alphasVersion = 1;
+};
+
+inline TerrainData::Cell TerrainData::cellIn(const float* heights, int resolution, Vec3 size, float localX,
+                                              float localZ) {
+    const float last = float(resolution - 1);
+    const float u = std::clamp(localX / size.x * last, 0.0f, last);
+    const float v = std::clamp(localZ / size.z * last, 0.0f, last);
+    Cell cell;
+    // Clamped both ways: a point that is not a number must still read inside the field.
+    cell.c = std::clamp(int(u), 0, resolution - 2);
+    cell.r = std::clamp(int(v), 0, resolution - 2);
+    cell.fu = u - float(cell.c);
+    cell.fv = v - float(cell.r);
+    // The cell's corners are inside the field: read them straight.
+    const float* row0 = heights + std::size_t(cell.r) * std::size_t(resolution) + std::size_t(cell.c);
+    const float* row1 = row0 + resolution;
+    cell.h00 = row0[0] * size.y;
+    cell.h10 = row0[1] * size.y;
+    cell.h01 = row1[0] * size.y;
+    cell.h11 = row1[1] * size.y;
+    return cell;
+}
+
+class TerrainData::SurfaceReader {
+public:
+    explicit SurfaceReader(const TerrainData& d)
+        : heights(d.heights.data()), resolution(d.resolution), size(d.terrainSize),
+          dx(d.terrainSize.x / float(d.resolution - 1)), dz(d.terrainSize.z / float(d.resolution - 1)) {}
+
+    // interpolatedHeight(localX, localZ, normal)
+    float height(float localX, float localZ, Vec3& normal) {
+        const Cell k = TerrainData::cellIn(heights, resolution, size, localX, localZ);
+        normal = normalOf(k);
+        return k.height();
+    }
+    // interpolatedNormal(localX, localZ)
+    Vec3 normal(float localX, float localZ) { return normalOf(TerrainData::cellIn(heights, resolution, size, localX, localZ)); }
+
+private:
+    Vec3 normalOf(const Cell& k) {
+        if (k.c != cellC || k.r != cellR) {
+            cellC = k.c;
+            cellR = k.r;
+            known[0] = known[1] = false;
+        }
+        const int t = k.upper() ? 1 : 0;
+        if (!known[t]) {
+            normals[t] = k.normal(dx, dz);
+            known[t] = true;
+        }
+        return normals[t];
+    }
+
+    const float* heights;
+    int resolution;
+    Vec3 size;
+    float dx, dz;
+    int cellC = -1, cellR = -1;  // the cell whose normals are kept
+    bool known[2] = {false, false};  // lower, upper triangle
+    Vec3 normals[2];
 };
 
 class Terrain : public Component {

@@ -8,12 +8,11 @@
 // and drum: one per end, box: its corners) and each point meets the surface right under
 // it, along the surface normal there. Tile seams and inner edges do not exist for it.
 #include "platform/physics/bullet_world.hpp"
+#include "platform/physics/lowest_first.hpp"
 
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
-
-#include <algorithm>
 
 namespace dr::physics {
 
@@ -76,7 +75,7 @@ void lowestPoints(const btCollisionShape& shape, const btTransform& t, const btV
             height[i] = corners[i].dot(n);
             order[i] = i;
         }
-        std::partial_sort(order, order + 4, order + 8, [&](int a, int b) { return height[a] < height[b]; });
+        lowestFirst<4>(height, order);
         for (int i = 0; i < 4; ++i) out.add(corners[order[i]]);
         break;
     }
@@ -109,13 +108,15 @@ public:
         const btTransform& t = bodyWrap->getWorldTransform();
         const Vec3 centre = fromBt(t.getOrigin()) - base;
         Candidates points;
-        lowestPoints(*bodyWrap->getCollisionShape(), t, toBt(data.interpolatedNormal(centre.x, centre.z)), points);
+        // The points of one body mostly lie over one cell: the reader keeps its normals.
+        TerrainData::SurfaceReader surface(data);
+        lowestPoints(*bodyWrap->getCollisionShape(), t, toBt(surface.normal(centre.x, centre.z)), points);
         for (int i = 0; i < points.n; ++i) {
             const Vec3 p = fromBt(points.p[i]);
             const Vec3 local = p - base;
             if (local.x < 0 || local.z < 0 || local.x > size.x || local.z > size.z) continue;  // off this tile
             Vec3 n;
-            const float gap = (local.y - data.interpolatedHeight(local.x, local.z, n)) * n.y;
+            const float gap = (local.y - surface.height(local.x, local.z, n)) * n.y;
             if (!manifold) {
                 if (gap > gContactBreakingThreshold) continue;
                 manifold = m_dispatcher->getNewManifold(w0->getCollisionObject(), w1->getCollisionObject());
