@@ -19,7 +19,13 @@ constexpr double kRemainsLife = 3;  // seconds of game time the broken remains s
 constexpr float kFaceAhead = -90;   // yaw of a zombie ahead of the roller: back along the road
 constexpr float kFaceBehind = 90;
 
-const char* const kBandParameters[] = {"noAnimation", "isIdle", "isWalking", "isAttacking"};
+// The animator's parameters of the distance bands, as strings made once: the band is shown
+// every physics step, and its lookup then builds no text.
+const std::string kBandParameters[] = {"noAnimation", "isIdle", "isWalking", "isAttacking"};
+const std::string& kNoAnimation = kBandParameters[0];
+const std::string& kIsIdle = kBandParameters[1];
+const std::string& kIsWalking = kBandParameters[2];
+const std::string& kIsAttacking = kBandParameters[3];
 
 std::vector<dr::Ref<dr::AudioSource>> soundsOf(dr::Engine& e) {
     std::vector<dr::Ref<dr::AudioSource>> out;
@@ -73,17 +79,17 @@ void Enemy::onPhysicsStep() {
 
 void Enemy::stepBehaviour(float d) {
     if (d >= kStillDistance) {
-        showOnly("noAnimation");
+        showOnly(kNoAnimation);
     } else if (d >= kIdleDistance) {
-        showOnly("isIdle");
+        showOnly(kIsIdle);
     } else if (d > kAttackDistance) {
         groan();
         const dr::Vec3 p = transform().position();
         const dr::Vec3 target{mainRoller->transform.position().x, p.y, p.z};
         transform().setPosition(dr::moveTowards(p, target, speed * engine().time.deltaTime()));
-        showOnly("isWalking");
+        showOnly(kIsWalking);
     } else {
-        showOnly("isAttacking");
+        showOnly(kIsAttacking);
     }
 }
 
@@ -93,7 +99,7 @@ void Enemy::stepPromo(float d) {
         dr::moveTowards(transform().position(), mainRoller->transform.position(), speed * engine().time.deltaTime()));
     if (enemyAnimator) {
         enemyAnimator->setBool("promoWalk", true);
-        for (const char* p : kBandParameters) enemyAnimator->setBool(p, false);
+        for (const std::string& p : kBandParameters) enemyAnimator->setBool(p, false);
     }
     if (d <= kPromoAttackDistance && enemyAnimator) {
         enemyAnimator->setBool("noAnimation", false);
@@ -108,11 +114,11 @@ void Enemy::groan() {
     if (zombieGroun && !zombieGroun->isPlaying()) zombieGroun->play();
 }
 
-void Enemy::showOnly(const char* parameter) {
+void Enemy::showOnly(const std::string& parameter) {
     // Parameters change only when the band changes.
     if (!enemyAnimator || enemyAnimator->getBool(parameter)) return;
-    for (const char* p : kBandParameters)
-        if (std::string(p) != parameter) enemyAnimator->setBool(p, false);
+    for (const std::string& p : kBandParameters)
+        if (p != parameter) enemyAnimator->setBool(p, false);
     enemyAnimator->setBool(parameter, true);
 }
 

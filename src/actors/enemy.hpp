@@ -60,7 +60,7 @@ private:
     void stepBehaviour(float d);
     void stepPromo(float d);
     void groan();
-    void showOnly(const char* parameter);
+    void showOnly(const std::string& parameter);
     void die();
     void dropCoins();
     void faceRoller();

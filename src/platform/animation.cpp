@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace dr {
 
@@ -117,13 +118,15 @@ Look evaluate(const AnimState& s, float t) {
 // ---- Animator ----
 
 Animator::Param* Animator::param(const std::string& name) {
-    auto it = params.find(name);
-    return it == params.end() ? nullptr : &it->second;
+    return const_cast<Param*>(std::as_const(*this).param(name));
 }
 
 const Animator::Param* Animator::param(const std::string& name) const {
+    if (lastFound && lastFound->first == name) return &lastFound->second;
     auto it = params.find(name);
-    return it == params.end() ? nullptr : &it->second;
+    if (it == params.end()) return nullptr;
+    lastFound = const_cast<std::pair<const std::string, Param>*>(&*it);
+    return &it->second;
 }
 
 void Animator::enlist() {

@@ -147,6 +147,10 @@ Look evaluate(const AnimState& s, float t);
 // Boolean and trigger parameters and the state they lead to.
 class Animator : public Component {
 public:
+    Animator() = default;
+    Animator(const Animator&) = delete;  // it remembers where in its own map it last looked
+    Animator& operator=(const Animator&) = delete;
+
     std::shared_ptr<const AnimatorController> controller;
 
     void setBool(const std::string& name, bool value);
@@ -191,6 +195,9 @@ private:
     void enlist();
 
     std::map<std::string, Param> params;
+    // The entry the last lookup found: a component asks for the same parameter step after
+    // step. Entries are never removed, so it stays valid.
+    mutable std::pair<const std::string, Param>* lastFound = nullptr;
     int current = 0;
     // Clock readings at which the state began; "long ago" for a state shown as laid out.
     double enteredReal = -1e9, enteredGame = -1e9;

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
 using namespace dr;
 
 namespace {
@@ -122,6 +127,40 @@ TEST_F(Controllers, AnObjectShownAgainStartsAfreshFromItsDefaultState) {
     frame();
     EXPECT_EQ(anim.stateName(), "Rest");
     EXPECT_FALSE(anim.look().hidden);
+}
+
+TEST_F(Controllers, EachParameterReadsItsOwnValueWhateverWasAskedBefore) {
+    // Names alike in length or start, one asked for before it is ever set (the controller's
+    // default answers), and the asking string itself rewritten between asks: every answer
+    // must be that parameter's own, against a plain model of what was set.
+    auto c = testController();
+    c->defaults["talk"] = true;
+    anim.controller = c;
+    const std::vector<std::string> names = {"walk", "talk", "walker", "wal", "attack", "hit"};
+    std::map<std::string, bool> model;  // the parameters set so far
+    std::map<std::string, int> fired;
+    std::mt19937 rng(3);
+    std::string asked;  // one string object, rewritten for every ask
+    for (int i = 0; i < 3000; ++i) {
+        const std::string& name = names[rng() % names.size()];
+        asked = name;
+        switch (rng() % 4) {
+            case 0: {
+                const bool v = rng() % 2 == 0;
+                anim.setBool(asked, v);
+                model[name] = v;
+                break;
+            }
+            case 1:
+                anim.setTrigger(asked);
+                ++fired[name];
+                model.emplace(name, false);  // a trigger is a parameter too, not true
+                break;
+            default:
+                ASSERT_EQ(anim.getBool(asked), model.count(name) ? model[name] : name == "talk") << name << " at " << i;
+                ASSERT_EQ(anim.triggerCount(asked), fired[name]) << name << " at " << i;
+        }
+    }
 }
 
 TEST_F(Controllers, ObjectsOfTheSceneShowTheirDefaultStateAsLaidOut) {
