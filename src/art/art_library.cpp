@@ -92,7 +92,13 @@ std::shared_ptr<Mesh> mesh(const std::string& name) {
     std::lock_guard guard(c.lock);
     if (auto it = c.meshes.find(name); it != c.meshes.end()) return it->second;
     auto maker = c.meshMakers.find(name);
-    std::shared_ptr<Mesh> made = maker != c.meshMakers.end() ? maker->second() : nullptr;
+    std::shared_ptr<Mesh> made;
+    if (maker == c.meshMakers.end())
+        made = missingMesh(name);
+    else if (mediaUpFront())
+        made = maker->second();
+    else
+        made = std::make_shared<Mesh>(name, maker->second);  // its shape when first read
     if (!made) made = missingMesh(name);
     made->name = name;
     c.meshes[name] = made;

@@ -43,10 +43,11 @@ bool hasMesh(const std::string& name);
 bool hasTexture(const std::string& name);
 bool hasSound(const std::string& name);
 
-// Whether sound() synthesizes a clip's samples, and iconMask() rasterizes a symbol, as soon
-// as it is first asked for: the window does, so that no first play of a sound and no first
-// sight of a symbol pauses a frame. Otherwise (the default: a headless game plays into no
-// device and draws nothing) the samples and the masks wait for their first reader, and a
+// Whether sound() synthesizes a clip's samples, iconMask() rasterizes a symbol, and mesh()
+// and figure() build a shape, as soon as it is first asked for: the window does, so that no
+// first play of a sound, no first sight of a symbol and no first draw of a mesh pauses a
+// frame. Otherwise (the default: a headless game plays into no device and draws nothing)
+// the samples, the masks and the shapes wait for their first reader (Mesh::shape()), and a
 // clip that is never heard costs nothing but its length.
 void makeMediaUpFront(bool upFront);
 bool mediaUpFront();

@@ -1,6 +1,7 @@
 #include "art/creatures.hpp"
 
 #include "art/art_catalog.hpp"
+#include "art/art_library.hpp"
 #include "art/mesh_builder.hpp"
 #include "art/noise.hpp"
 
@@ -202,27 +203,37 @@ void buildLowerLeg(MeshBuilder& m, const Build& b) {
     }
 }
 
+std::shared_ptr<Mesh> makePart(int kind, int p) {
+    const Build& b = kBuilds[std::size_t(kind)];
+    MeshBuilder m;
+    m.setFaceJitter(0.07f);
+    m.push(scale(Vec3{b.size}));
+    switch (p) {
+        case kHips: buildHips(m, b); break;
+        case kTorso: buildTorso(m, b, kind); break;
+        case kHead: buildHead(m, b); break;
+        case kUpperArmL: buildUpperArm(m, b, true); break;
+        case kUpperArmR: buildUpperArm(m, b, false); break;
+        case kLowerArmL:
+        case kLowerArmR: buildLowerArm(m, b); break;
+        case kUpperLegL:
+        case kUpperLegR: buildUpperLeg(m, b); break;
+        default: buildLowerLeg(m, b); break;
+    }
+    return m.build("zombie" + std::to_string(kind) + "." + kPartNames[p]);
+}
+
 std::vector<FigurePart> makeFigure(int kind) {
     const Build& b = kBuilds[std::size_t(kind)];
     std::vector<FigurePart> parts(kFigurePartCount);
     for (int p = 0; p < kFigurePartCount; ++p) {
-        MeshBuilder m;
-        m.setFaceJitter(0.07f);
-        m.push(scale(Vec3{b.size}));
-        switch (p) {
-            case kHips: buildHips(m, b); break;
-            case kTorso: buildTorso(m, b, kind); break;
-            case kHead: buildHead(m, b); break;
-            case kUpperArmL: buildUpperArm(m, b, true); break;
-            case kUpperArmR: buildUpperArm(m, b, false); break;
-            case kLowerArmL:
-            case kLowerArmR: buildLowerArm(m, b); break;
-            case kUpperLegL:
-            case kUpperLegR: buildUpperLeg(m, b); break;
-            default: buildLowerLeg(m, b); break;
-        }
         parts[p].name = kPartNames[p];
-        parts[p].mesh = m.build("zombie" + std::to_string(kind) + "." + kPartNames[p]);
+        // As the library's meshes: the window builds a part at once, a headless game never.
+        if (mediaUpFront())
+            parts[p].mesh = makePart(kind, p);
+        else
+            parts[p].mesh = std::make_shared<Mesh>("zombie" + std::to_string(kind) + "." + kPartNames[p],
+                                                   [kind, p] { return makePart(kind, p); });
         parts[p].parent = kParents[p];
         parts[p].pivot = restPivot(p, b) * b.size;
     }

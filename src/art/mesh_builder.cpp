@@ -296,7 +296,8 @@ void MeshBuilder::extrude(const std::vector<Vec2>& outline, float thickness) {
     }
 }
 
-void MeshBuilder::append(const Mesh& m) {
+void MeshBuilder::append(const Mesh& mesh) {
+    const Mesh& m = mesh.shape();
     std::uint32_t base = std::uint32_t(vertices.size());
     for (const Vertex& v : m.vertices) vertex(v.position, v.normal, v.uv / uvScale, v.color);
     for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3)

@@ -6,8 +6,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace dr {
+
+Mesh::Mesh(std::string name, std::function<std::shared_ptr<Mesh>()> make)
+    : name(std::move(name)), making(std::make_unique<Making>()) {
+    making->make = std::move(make);
+}
+
+const Mesh& Mesh::shape() const {
+    if (!making) return *this;
+    std::call_once(making->once, [this] {
+        std::shared_ptr<Mesh> made = making->make ? making->make() : nullptr;
+        making->make = nullptr;
+        // The shape is the mesh's value, made late: this mesh is never a const object.
+        Mesh& self = const_cast<Mesh&>(*this);
+        if (made) {
+            const Mesh& from = made->shape();
+            const bool alone = made.use_count() == 1;
+            self.vertices = alone ? std::move(made->vertices) : from.vertices;
+            self.indices = alone ? std::move(made->indices) : from.indices;
+            self.boundsMin = from.boundsMin;
+            self.boundsMax = from.boundsMax;
+        }
+        making->done.store(true, std::memory_order_release);
+    });
+    return *this;
+}
+
+bool Mesh::shapeMade() const { return !making || making->done.load(std::memory_order_acquire); }
 
 void Mesh::computeBounds() {
     if (vertices.empty()) {

@@ -3,6 +3,7 @@
 // materials, mesh renderers, lights and cameras.
 #include "platform/object.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,6 +23,10 @@ struct Vertex {
 };
 
 // A shape. Shared between renderers; never changed after it is built.
+//
+// A mesh may be handed out before its shape is made (the headless game holds meshes but
+// never looks at them): whoever reads the vertices, indices or bounds of a mesh it did not
+// build itself reads them through shape(), which makes them the first time.
 struct Mesh {
     std::string name;
     std::vector<Vertex> vertices;
@@ -29,6 +34,24 @@ struct Mesh {
     Vec3 boundsMin{0}, boundsMax{0};
     void computeBounds();
     void computeNormals();  // flat-ish smooth normals from the triangles
+
+    Mesh() = default;
+    // A mesh called `name` whose vertices, indices and bounds are those of the mesh `make`
+    // returns, made on the first shape().
+    Mesh(std::string name, std::function<std::shared_ptr<Mesh>()> make);
+    // This mesh, its shape made: once, whichever thread asks first (engines side by side
+    // share meshes).
+    const Mesh& shape() const;
+    // Whether the shape is there (a mesh built outright always is).
+    bool shapeMade() const;
+
+private:
+    struct Making {
+        std::function<std::shared_ptr<Mesh>()> make;
+        std::once_flag once;
+        std::atomic<bool> done{false};
+    };
+    std::unique_ptr<Making> making;
 };
 
 // An RGBA8 image. Pixels are made on first use (the headless game never asks for them).

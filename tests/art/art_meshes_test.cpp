@@ -11,10 +11,11 @@
 namespace dr::art {
 namespace {
 
-std::size_t triangles(const Mesh& m) { return m.indices.size() / 3; }
+std::size_t triangles(const Mesh& m) { return m.shape().indices.size() / 3; }
 
 // Checks every structural promise a mesh makes to the renderer; returns the first fault.
-std::string meshFault(const Mesh& m) {
+std::string meshFault(const Mesh& mesh) {
+    const Mesh& m = mesh.shape();
     if (m.vertices.empty() || m.indices.empty()) return "empty";
     if (m.indices.size() % 3) return "index count not a multiple of 3";
     for (std::uint32_t i : m.indices)
@@ -99,11 +100,11 @@ TEST(ArtMeshes, ArmourAndBladesGrowWithTheLevel) {
     const char* blades[] = {"rotatingEdgesMesh01", "rotatingEdgesMesh02", "rotatingEdgesMesh05",
                             "rotatingEdgesMesh08", "rotatingEdgesMesh10"};
     for (int i = 1; i < 5; ++i) {
-        EXPECT_GT(mesh(blades[i])->boundsMax.y, mesh(blades[i - 1])->boundsMax.y) << blades[i];
+        EXPECT_GT(mesh(blades[i])->shape().boundsMax.y, mesh(blades[i - 1])->shape().boundsMax.y) << blades[i];
         EXPECT_GT(triangles(*mesh(blades[i])), triangles(*mesh(blades[i - 1]))) << blades[i];
-        EXPECT_GE(mesh(tyres[i])->boundsMax.y, mesh(tyres[i - 1])->boundsMax.y) << tyres[i];
+        EXPECT_GE(mesh(tyres[i])->shape().boundsMax.y, mesh(tyres[i - 1])->shape().boundsMax.y) << tyres[i];
     }
-    EXPECT_GT(mesh("outerTyreMesh10")->boundsMax.y, mesh("outerTyreMesh01")->boundsMax.y);
+    EXPECT_GT(mesh("outerTyreMesh10")->shape().boundsMax.y, mesh("outerTyreMesh01")->shape().boundsMax.y);
 }
 
 TEST(ArtMeshes, SizesInWorldUnits) {
@@ -125,7 +126,7 @@ TEST(ArtMeshes, SizesInWorldUnits) {
     };
     for (const Size& s : sizes) {
         auto m = mesh(s.name);
-        Vec3 extent = m->boundsMax - m->boundsMin;
+        Vec3 extent = m->shape().boundsMax - m->shape().boundsMin;
         for (int k = 0; k < 3; ++k) {
             EXPECT_GE(extent[k], s.lo[k] - 1e-4f) << s.name << " axis " << k;
             EXPECT_LE(extent[k], s.hi[k] + 1e-4f) << s.name << " axis " << k;
@@ -133,36 +134,63 @@ TEST(ArtMeshes, SizesInWorldUnits) {
     }
     // The gun points along +z: its barrel reaches much further forward than back.
     auto gun = mesh("gun");
-    EXPECT_GT(gun->boundsMax.z, 1.0f);
-    EXPECT_GT(gun->boundsMax.z, -gun->boundsMin.z * 2);
+    EXPECT_GT(gun->shape().boundsMax.z, 1.0f);
+    EXPECT_GT(gun->shape().boundsMax.z, -gun->shape().boundsMin.z * 2);
     // The sky dome is seen from inside.
-    for (const Vertex& v : mesh("skyDome")->vertices) ASSERT_LT(glm::dot(v.normal, v.position), 0.0f);
+    for (const Vertex& v : mesh("skyDome")->shape().vertices) ASSERT_LT(glm::dot(v.normal, v.position), 0.0f);
 }
 
 TEST(ArtMeshes, StandingThingsRestOnTheGround) {
     for (const char* name : {"zombie0", "zombie6", "tree0", "tree1", "tree2", "obstacle0", "obstacle1", "obstacle2",
                              "obstacle3", "obstacle4", "obstacle5", "sideStopper", "cactus0", "cactus1"}) {
         auto m = mesh(name);
-        EXPECT_LT(m->boundsMin.y, 0.05f) << name;
-        EXPECT_GT(m->boundsMin.y, -0.5f) << name;
+        EXPECT_LT(m->shape().boundsMin.y, 0.05f) << name;
+        EXPECT_GT(m->shape().boundsMin.y, -0.5f) << name;
     }
 }
 
 TEST(ArtMeshes, AreCachedAndUnknownNamesGetAStandIn) {
     EXPECT_EQ(mesh("crate"), mesh("crate"));
     EXPECT_NE(makeMesh("crate"), mesh("crate"));
-    EXPECT_EQ(makeMesh("crate")->vertices.size(), mesh("crate")->vertices.size());
+    EXPECT_EQ(makeMesh("crate")->shape().vertices.size(), mesh("crate")->shape().vertices.size());
     EXPECT_EQ(makeMesh("noSuchMesh"), nullptr);
 
     auto missing = mesh("noSuchMesh");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing, mesh("noSuchMesh"));
     EXPECT_EQ(meshFault(*missing), "");
-    EXPECT_EQ(missing->vertices[0].color, (Vec4{1, 0, 1, 1}));
+    EXPECT_EQ(missing->shape().vertices[0].color, (Vec4{1, 0, 1, 1}));
     EXPECT_FALSE(hasMesh("noSuchMesh"));
     auto names = meshNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "noSuchMesh"), 0);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+}
+
+// The library's meshes and the figures' parts are handed out before their shapes are made
+// (a headless game holds them and never looks, tests/app/headless_shapes_test.cpp): a shape
+// waits for its first reader and is then exactly what a fresh build gives.
+TEST(ArtMeshes, AShapeIsMadeOnItsFirstReadIntoWhatAFreshBuildGives) {
+    auto same = [](const Mesh& a, const Mesh& b) {
+        return a.vertices.size() == b.vertices.size() && a.indices == b.indices && a.boundsMin == b.boundsMin &&
+               a.boundsMax == b.boundsMax &&
+               std::equal(a.vertices.begin(), a.vertices.end(), b.vertices.begin(), [](const Vertex& x, const Vertex& y) {
+                   return x.position == y.position && x.normal == y.normal && x.uv == y.uv && x.color == y.color;
+               });
+    };
+    for (const char* name : {"zombie3", "tree1", "gun", "outerTyreMesh06", "crate", "skyDome"}) {
+        SCOPED_TRACE(name);
+        auto m = mesh(name);
+        auto fresh = makeMesh(name);
+        ASSERT_TRUE(m && fresh);
+        EXPECT_TRUE(same(m->shape(), *fresh));
+        EXPECT_TRUE(m->shapeMade());
+        EXPECT_EQ(m->name, name);
+    }
+    // A figure part: what the zombie's whole mesh is made of.
+    const auto& parts = figure(5);
+    const Mesh& head = parts[std::size_t(kHead)].mesh->shape();
+    EXPECT_EQ(head.name, "zombie5.head");
+    EXPECT_GT(head.indices.size(), 30u);
 }
 
 // --- figures --------------------------------------------------------------------------------
@@ -191,7 +219,7 @@ TEST(ArtFigures, AboutTwoUnitsTallAndTheHardKindsBigger) {
     float tallestEasy = 0, shortestHard = 1e9f;
     for (int kind = 0; kind < kZombieKinds; ++kind) {
         auto m = mesh("zombie" + std::to_string(kind));
-        float h = m->boundsMax.y - m->boundsMin.y;
+        float h = m->shape().boundsMax.y - m->shape().boundsMin.y;
         EXPECT_GT(h, 1.75f) << kind;
         EXPECT_LT(h, 2.6f) << kind;
         if (kind < 4) tallestEasy = std::max(tallestEasy, h);
@@ -247,7 +275,7 @@ TEST(ArtFigures, WalkingZombiesReachForwardAndKeepTheirFeetDown) {
         const auto& parts = figure(0);
         float lowest = 1e9f;
         for (int leg : {kLowerLegL, kLowerLegR})
-            for (const Vertex& v : parts[std::size_t(leg)].mesh->vertices)
+            for (const Vertex& v : parts[std::size_t(leg)].mesh->shape().vertices)
                 lowest = std::min(lowest, (walk[std::size_t(leg)] * Vec4{v.position, 1}).y);
         EXPECT_NEAR(lowest, 0.0f, 0.12f) << t;
     }

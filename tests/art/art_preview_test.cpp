@@ -61,7 +61,7 @@ Vec3 sample(const Texture& t, Vec2 uv) {
 int raster(Canvas& canvas, const std::vector<Item>& items, int cx, int cy, int size, float yaw, float pitch) {
     Vec3 lo{std::numeric_limits<float>::max()}, hi{-std::numeric_limits<float>::max()};
     for (const Item& it : items)
-        for (const Vertex& v : it.mesh->vertices) {
+        for (const Vertex& v : it.mesh->shape().vertices) {
             Vec3 p = Vec3(it.model * Vec4{v.position, 1});
             lo = glm::min(lo, p), hi = glm::max(hi, p);
         }
@@ -76,7 +76,7 @@ int raster(Canvas& canvas, const std::vector<Item>& items, int cx, int cy, int s
     for (const Item& it : items) {
         Mat4 mv = view * it.model;
         glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
-        const Mesh& m = *it.mesh;
+        const Mesh& m = it.mesh->shape();
         for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
             Vec3 s[3];
             Vec2 uv[3];

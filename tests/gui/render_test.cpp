@@ -212,9 +212,9 @@ TEST(MeshLevels, SimplifiedMeshesShrinkInPlace) {
     const auto sphere = dr::art::mesh("sphere");
     const dr::Mesh coarse = dr::sdl::simplifyMesh(*sphere, 3);
     ASSERT_FALSE(coarse.indices.empty());
-    EXPECT_LT(coarse.indices.size() * 10, sphere->indices.size() * 6);
-    Vec3 lo = sphere->vertices[0].position, hi = lo;
-    for (const auto& v : sphere->vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+    EXPECT_LT(coarse.indices.size() * 10, sphere->shape().indices.size() * 6);
+    Vec3 lo = sphere->shape().vertices[0].position, hi = lo;
+    for (const auto& v : sphere->shape().vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
     for (std::size_t i = 0; i + 2 < coarse.indices.size(); i += 3) {
         const Vec3 a = coarse.vertices[coarse.indices[i]].position, b = coarse.vertices[coarse.indices[i + 1]].position,
                    c = coarse.vertices[coarse.indices[i + 2]].position;
@@ -226,7 +226,7 @@ TEST(MeshLevels, SimplifiedMeshesShrinkInPlace) {
     }
     // A box's corners lie in different cells: nothing to merge, nothing lost.
     const auto cube = dr::art::mesh("cube");
-    EXPECT_EQ(dr::sdl::simplifyMesh(*cube, 7).indices.size(), cube->indices.size());
+    EXPECT_EQ(dr::sdl::simplifyMesh(*cube, 7).indices.size(), cube->shape().indices.size());
 }
 
 TEST(GuiRender, MainMenuDraws) {

@@ -60,7 +60,7 @@ GpuCache::~GpuCache() {
 }
 
 GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& m, int level) {
-    if (!m || m->indices.empty() || m->vertices.empty()) return nullptr;
+    if (!m || m->shape().indices.empty() || m->vertices.empty()) return nullptr;
     GpuMesh* g = nullptr;
     auto it = meshes.find(m.get());
     if (it != meshes.end() && it->second.source.lock() == m) {
@@ -103,7 +103,8 @@ GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& m, int level) {
     return k == 1 && g->coarser[0] ? g->coarser[0] : g;
 }
 
-Mesh simplifyMesh(const Mesh& m, int cells) {
+Mesh simplifyMesh(const Mesh& mesh, int cells) {
+    const Mesh& m = mesh.shape();
     Mesh out;
     out.name = m.name;
     if (m.vertices.empty() || cells < 1) return out;
