@@ -5,10 +5,10 @@
 namespace dr::app {
 
 namespace {
+// What a button needs before the screen is looked at: only such a one costs a layout.
+bool live(const Button& b) { return b.interactable && b.enabled && b.gameObject().activeInHierarchy(); }
 // The screen is laid out once per question, not once per button.
-bool pressable(const Button& b, const std::vector<UiNode>& nodes) {
-    return b.interactable && b.enabled && b.gameObject().activeInHierarchy() && isOnScreen(nodes, b.gameObject());
-}
+bool pressable(const Button& b, const std::vector<UiNode>& nodes) { return live(b) && isOnScreen(nodes, b.gameObject()); }
 }  // namespace
 
 Button* findOnScreenButton(Engine& e, const std::string& operation, const std::string& argument) {
@@ -27,12 +27,14 @@ Button* findOnScreenButton(Engine& e, const std::string& operation, const std::s
 
 Button* findOnScreenButton(Engine& e, ScreenLayout& layout, const std::string& operation, const std::string& argument) {
     for (Button* b : e.allComponents<Button>()) {
-        if (!b->hasOperation(operation, argument)) continue;
+        // A hidden or switched-off button is not pressed whatever the screen shows; the
+        // autopilot asks every frame for buttons of panels not yet shown.
+        if (!b->hasOperation(operation, argument) || !live(*b)) continue;
         if (layout.frame != e.time.frameCount()) {
             layout.nodes = collectUi(e);
             layout.frame = e.time.frameCount();
         }
-        if (pressable(*b, layout.nodes)) return b;
+        if (isOnScreen(layout.nodes, b->gameObject())) return b;
     }
     return nullptr;
 }
