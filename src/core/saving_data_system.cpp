@@ -3,6 +3,7 @@
 #include "core/save_codec.hpp"
 #include "platform/engine.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -280,10 +281,15 @@ std::optional<std::vector<uint8_t>> SavingDataSystem::readFile(const std::string
         ::close(fd);
         return std::nullopt;
     }
-    // Reads one byte past the limit to tell a full-sized file from an oversized one.
-    std::vector<uint8_t> bytes(kMaxFileSize + 1);
+    // Reads one byte past the limit to tell a full-sized file from an oversized one. The
+    // buffer starts at the size the file has now (a save is a few hundred bytes) and grows
+    // up to that limit if the file grows while it is read.
+    const std::size_t limit = kMaxFileSize + 1;
+    const auto now = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    std::vector<uint8_t> bytes(std::min(limit, std::max<std::size_t>(now + 1, 4096)));
     std::size_t got = 0;
-    while (got < bytes.size()) {
+    while (got < limit) {
+        if (got == bytes.size()) bytes.resize(std::min(limit, bytes.size() * 2));
         ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {

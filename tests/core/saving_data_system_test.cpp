@@ -169,4 +169,31 @@ TEST_F(SavingDataSystemTest, UnreadableFilesGiveNothingWithoutTheNotFoundMessage
     }
 }
 
+// Every byte of a file up to the limit, whatever size the system said it had when opened.
+TEST_F(SavingDataSystemTest, ReadFileGivesEveryByteUpToTheLimitAndRefusesLargerFiles) {
+    const std::size_t max = SavingDataSystem::kMaxFileSize;
+    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(774), std::size_t(4095), std::size_t(4096),
+                             std::size_t(4097), std::size_t(70001), max, max + 1, max + 5000}) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 131 + i / 251);
+        writeBytes(savePath(), bytes);
+        std::string reason;
+        auto got = SavingDataSystem::readFile(savePath(), reason);
+        if (size > max) {
+            EXPECT_FALSE(got);
+            EXPECT_EQ(reason, savePath() + " is too large to be a save file");
+        } else {
+            ASSERT_TRUE(got) << reason;
+            EXPECT_EQ(*got, bytes);
+        }
+    }
+    // A file whose size the system gives as 0 while it holds bytes.
+    std::string reason;
+    auto cmdline = SavingDataSystem::readFile("/proc/self/cmdline", reason);
+    ASSERT_TRUE(cmdline) << reason;
+    EXPECT_FALSE(cmdline->empty());
+    EXPECT_EQ(cmdline->back(), 0);
+}
+
 }  // namespace
