@@ -4,6 +4,7 @@
 #include "platform/physics.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace dr {
@@ -24,6 +25,12 @@ float cleanHeight(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1
 
 // ---- TerrainData ----
 
+unsigned TerrainData::freshHeightVersion() {
+    // One count for every field of the process (engines may run on several threads).
+    static std::atomic<unsigned> states{0};
+    return states.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 TerrainData::TerrainData() : heights(std::size_t(resolution) * std::size_t(resolution), 0.0f) {}
 
 TerrainData::TerrainData(Unwritten) : resolution(0) {}
@@ -31,7 +38,7 @@ TerrainData::TerrainData(Unwritten) : resolution(0) {}
 void TerrainData::reshapeUnwritten(int samples) {
     resolution = std::clamp(samples, kMinResolution, kMaxResolution);
     heights.resize(std::size_t(resolution) * std::size_t(resolution));
-    ++heightsVersion;
+    heightsVersion = freshHeightVersion();
 }
 
 void TerrainData::reshapePaintUnwritten(int alphaWidth, int alphaHeight, std::vector<TerrainLayer> l) {
@@ -74,7 +81,7 @@ void TerrainData::setHeightRows(int firstRow, int rows, const float* values) {
         const float v = in[i] >= 0.0f ? in[i] : 0.0f;
         out[i] = v <= 1.0f ? v : 1.0f;
     }
-    ++heightsVersion;
+    heightsVersion = freshHeightVersion();
 }
 
 void TerrainData::setAlphamapRows(int firstRow, int rows, const float* values) {
@@ -91,13 +98,13 @@ void TerrainData::setAlphamapRows(int firstRow, int rows, const float* values) {
 void TerrainData::setHeightmapResolution(int samples) {
     resolution = std::clamp(samples, kMinResolution, kMaxResolution);
     heights.assign(std::size_t(resolution) * std::size_t(resolution), 0.0f);
-    ++heightsVersion;
+    heightsVersion = freshHeightVersion();
 }
 
 void TerrainData::setSize(Vec3 s) {
     // Length and width must stay positive: sample spacing divides by them.
     terrainSize = Vec3{std::max(std::fabs(s.x), 1e-3f), std::fabs(s.y), std::max(std::fabs(s.z), 1e-3f)};
-    ++heightsVersion;
+    heightsVersion = freshHeightVersion();
 }
 
 std::vector<float> TerrainData::getHeights(int xBase, int yBase, int w, int h) const {
@@ -129,7 +136,7 @@ void TerrainData::setHeights(int xBase, int yBase, int w, int h, const std::vect
             const float v = in[i] >= 0.0f ? in[i] : 0.0f;
             out[i] = v <= 1.0f ? v : 1.0f;
         }
-        ++heightsVersion;
+        heightsVersion = freshHeightVersion();
         return;
     }
     // Samples outside the field, and values missing at the end, are skipped.
@@ -144,7 +151,7 @@ void TerrainData::setHeights(int xBase, int yBase, int w, int h, const std::vect
             heights[std::size_t(row) * std::size_t(resolution) + std::size_t(col)] = cleanHeight(values[i]);
         }
     }
-    ++heightsVersion;
+    heightsVersion = freshHeightVersion();
 }
 
 void TerrainData::heightsEdited(int firstRow, int lastRow) {
@@ -154,7 +161,7 @@ void TerrainData::heightsEdited(int firstRow, int lastRow) {
         float* row = heights.data() + std::size_t(r) * std::size_t(resolution);
         for (int c = 0; c < resolution; ++c) row[c] = cleanHeight(row[c]);
     }
-    ++heightsVersion;
+    heightsVersion = freshHeightVersion();
 }
 
 float TerrainData::normalizedHeight(int column, int row) const {

@@ -101,6 +101,16 @@ public:
     // cell cost only their own interpolation. Each read gives exactly what the calls above
     // give. Valid while the field keeps its heights, size and resolution.
     class SurfaceReader;
+    // The cell a reader kept, held by its caller from one reader to the next (a body
+    // touching the terrain step after step): used again only for the same field in the same
+    // height version.
+    struct KeptCell {
+        const TerrainData* field = nullptr;
+        unsigned version = 0;
+        int c = -1, r = -1;
+        bool known[2] = {false, false};  // lower, upper triangle
+        Vec3 normals[2];
+    };
 
     int alphamapWidth() const { return alphaW; }
     int alphamapHeight() const { return alphaH; }
@@ -114,7 +124,9 @@ public:
     std::vector<TerrainLayer> layers;
     void setLayers(std::vector<TerrainLayer> l);
 
-    // Counts every change, so colliders and drawing know when to rebuild.
+    // Changes with every change, so colliders and drawing know when to rebuild. A height
+    // version is given out once in the whole process: it names one state of one field's
+    // heights, size and resolution, and no other field ever has it.
     unsigned heightVersion() const { return heightsVersion; }
     unsigned alphaVersion() const { return alphasVersion; }
 
@@ -154,7 +166,8 @@ private:
     std::shared_ptr<const std::vector<float>> sharedAlphas;  // the paint, while shared
     const float* paint() const { return sharedAlphas ? sharedAlphas->data() : alphas.data(); }
     void ownPaint();
-    unsigned heightsVersion = 1, alphasVersion = 1;
+    static unsigned freshHeightVersion();
+    unsigned heightsVersion = freshHeightVersion(), alphasVersion = 1;
 };
 
 inline TerrainData::Cell TerrainData::cellIn(const float* heights, int resolution, Vec3 size, float localX,
@@ -180,9 +193,19 @@ inline TerrainData::Cell TerrainData::cellIn(const float* heights, int resolutio
 
 class TerrainData::SurfaceReader {
 public:
-    explicit SurfaceReader(const TerrainData& d)
+    explicit SurfaceReader(const TerrainData& d) : SurfaceReader(d, own) {}
+    // Keeping its cell in `kept`, which it takes over when it is of this field as it is now.
+    SurfaceReader(const TerrainData& d, KeptCell& kept)
         : heights(d.heights.data()), resolution(d.resolution), size(d.terrainSize),
-          dx(d.terrainSize.x / float(d.resolution - 1)), dz(d.terrainSize.z / float(d.resolution - 1)) {}
+          dx(d.terrainSize.x / float(d.resolution - 1)), dz(d.terrainSize.z / float(d.resolution - 1)), cell(kept) {
+        if (kept.field != &d || kept.version != d.heightsVersion) {
+            kept = KeptCell{};
+            kept.field = &d;
+            kept.version = d.heightsVersion;
+        }
+    }
+    SurfaceReader(const SurfaceReader&) = delete;
+    SurfaceReader& operator=(const SurfaceReader&) = delete;
 
     // interpolatedHeight(localX, localZ, normal)
     float height(float localX, float localZ, Vec3& normal) {
@@ -195,26 +218,25 @@ public:
 
 private:
     Vec3 normalOf(const Cell& k) {
-        if (k.c != cellC || k.r != cellR) {
-            cellC = k.c;
-            cellR = k.r;
-            known[0] = known[1] = false;
+        if (k.c != cell.c || k.r != cell.r) {
+            cell.c = k.c;
+            cell.r = k.r;
+            cell.known[0] = cell.known[1] = false;
         }
         const int t = k.upper() ? 1 : 0;
-        if (!known[t]) {
-            normals[t] = k.normal(dx, dz);
-            known[t] = true;
+        if (!cell.known[t]) {
+            cell.normals[t] = k.normal(dx, dz);
+            cell.known[t] = true;
         }
-        return normals[t];
+        return cell.normals[t];
     }
 
     const float* heights;
     int resolution;
     Vec3 size;
     float dx, dz;
-    int cellC = -1, cellR = -1;  // the cell whose normals are kept
-    bool known[2] = {false, false};  // lower, upper triangle
-    Vec3 normals[2];
+    KeptCell own;     // when the caller keeps none
+    KeptCell& cell;   // the cell whose normals are kept
 };
 
 class Terrain : public Component {

@@ -8,6 +8,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <random>
 
 using namespace drtest;
@@ -152,6 +154,68 @@ TEST(TerrainSurfaceReader, EveryReadIsBitForBitTheFieldsOwn) {
         if (!sameBits(reader.height(p.x, p.y, got), h) || !sameBits(got, want)) ++wrong;
     }
     EXPECT_EQ(wrong, 0);
+}
+
+TEST(TerrainSurfaceReader, AKeptCellIsUsedAgainOnlyForTheSameFieldAsItIs) {
+    // A body's reader keeps its cell from one step to the next. Between two steps its field
+    // may be reshaped, resized or refilled, or the body may touch another field, or the
+    // field may be gone and a new one made in its place: each read must still be the
+    // field's own.
+    struct Case {
+        const char* what;
+        std::function<void(std::optional<dr::TerrainData>&)> between;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [](auto&) {}},
+        {"a corner of the cell raised", [](auto& d) { d->setHeights(2, 2, 1, 1, {0.95f}); }},
+        {"the cell edited in place", [](auto& d) {
+             d->heightsForEditing()[2 * 9 + 3] = 0.01f;
+             d->heightsEdited(2, 2);
+         }},
+        {"the field made steeper", [](auto& d) { d->setSize({40, 90, 40}); }},
+        {"the field made longer", [](auto& d) { d->setSize({80, 30, 40}); }},
+        {"the field refilled row by row", [](auto& d) {
+             std::vector<float> rows(9 * 9, 0.5f);
+             rows[2 * 9 + 2] = 0.1f;
+             d->reshapeUnwritten(9);
+             d->setHeightRows(0, 9, rows.data());
+         }},
+        {"a new field in the old one's place", [](auto& d) {
+             d.reset();
+             d.emplace();
+             d->setHeightmapResolution(9);
+             d->setSize({40, 30, 40});
+             std::vector<float> h(81, 0.2f);
+             h[2 * 9 + 3] = 0.9f;
+             d->setHeights(0, 0, 9, 9, h);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::optional<dr::TerrainData> d(rumpledField());
+        dr::TerrainData::KeptCell kept;
+        const dr::Vec2 points[] = {{12, 12}, {14.5f, 14}, {12.2f, 12.1f}};
+        for (int round = 0; round < 2; ++round) {
+            if (round == 1) c.between(d);
+            dr::TerrainData::SurfaceReader reader(*d, kept);
+            for (const dr::Vec2& p : points) {
+                Vec3 want, got;
+                const float h = d->interpolatedHeight(p.x, p.y, want);
+                EXPECT_TRUE(sameBits(reader.height(p.x, p.y, got), h)) << c.what << " round " << round;
+                EXPECT_TRUE(sameBits(got, want)) << c.what << " round " << round;
+                EXPECT_TRUE(sameBits(reader.normal(p.x, p.y), want)) << c.what << " round " << round;
+            }
+        }
+    }
+    // Two fields read in turn with one kept cell.
+    const dr::TerrainData a = rumpledField();
+    dr::TerrainData b = rumpledField();
+    b.setSize({40, 5, 40});
+    dr::TerrainData::KeptCell kept;
+    for (int i = 0; i < 6; ++i) {
+        const dr::TerrainData& d = i % 2 ? b : a;
+        dr::TerrainData::SurfaceReader reader(d, kept);
+        EXPECT_TRUE(sameBits(reader.normal(12, 12), d.interpolatedNormal(12, 12))) << i;
+    }
 }
 
 TEST(TerrainContact, EachBoxCornerMeetsTheSlopeOfTheCellUnderIt) {

@@ -108,8 +108,9 @@ public:
         const btTransform& t = bodyWrap->getWorldTransform();
         const Vec3 centre = fromBt(t.getOrigin()) - base;
         Candidates points;
-        // The points of one body mostly lie over one cell: the reader keeps its normals.
-        TerrainData::SurfaceReader surface(data);
+        // The points of one body mostly lie over one cell, step after step: the reader keeps
+        // its normals, here from one step to the next.
+        TerrainData::SurfaceReader surface(data, keptCell);
         lowestPoints(*bodyWrap->getCollisionShape(), t, toBt(surface.normal(centre.x, centre.z)), points);
         for (int i = 0; i < points.n; ++i) {
             const Vec3 p = fromBt(points.p[i]);
@@ -154,6 +155,7 @@ public:
 
 private:
     btPersistentManifold* manifold;
+    TerrainData::KeptCell keptCell;
     bool ownManifold = false;
     bool terrainFirst;
 };
