@@ -4,7 +4,10 @@
 //          ground tile against the run's median frame, and likewise the frames that carry
 //          work spread out of them ("spread" frames: rows of the next tiles' fields written
 //          ahead of time, a tile's roadside planted over the frames after it); the worst
-//          of all runs.
+//          of all runs. Spread work waits for frames that ran no physics step; how many
+//          spread frames still ran one is counted, and how many frames before its take each
+//          tile's field was ready (the least of them; a field written at its take counts
+//          apart).
 //          With several seeds (--tile-seeds 3,5,11,21) each run is measured against its own
 //          median. With --repeat K each seed is played K times and every frame counts at the
 //          least it cost.
@@ -25,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,6 +110,9 @@ struct TileRun {
     // of 1/60 s runs none one time in six, and those cost a tenth of the others).
     double stepMedian = 0;
     std::vector<double> tiles, spread;
+    std::size_t steppingSpread = 0;
+    long leastFieldLead = -1;  // -1: no tile taken a ready field
+    std::size_t fieldsWrittenAtTake = 0;
 };
 
 // Every frame of one run from its start: its cost and what it was.
@@ -114,43 +121,68 @@ struct RunFrames {
     double played = 0;
     std::vector<double> cost;
     std::vector<std::uint8_t> flags;
+    long leastFieldLead = -1;
+    std::size_t fieldsWrittenAtTake = 0;
 };
 
 RunFrames recordRun(std::uint64_t seed, double limit) {
     Scratch scratch;
     Game g(scratch.dir.string(), seed, false);
     bool madeTile = false;
-    Ref<GameObject> lastTile;
+    int tileTemplate = -1;
+    // Every tile of the run while it lives, with the objects under it before the frame (none
+    // counted for one made in this frame).
+    constexpr std::size_t kNew = std::numeric_limits<std::size_t>::max();
+    std::vector<std::pair<Ref<GameObject>, std::size_t>> tiles;
     g.e.instantiateHooks.push_back([&](GameObject& o, const Template&) {
-        if (!o.getComponent<Ground>()) return;
+        const Ground* ground = o.getComponent<Ground>();
+        if (!ground) return;
         madeTile = true;
-        lastTile = &o;
+        tileTemplate = ground->groundID;
+        tiles.emplace_back(&o, kNew);
     });
     // The run scene's writer of the next tiles' fields, found again after each scene load.
     Ref<TerrainStockFiller> filler;
+    // Per template of the stock: the frame from which its field has been ready, -1 while not.
+    std::vector<long> readySince;
     RunFrames run;
     for (long f = 0; f < long(4 * 3600 * 60); ++f) {
         if (!filler) {
             const auto found = g.e.allComponents<TerrainStockFiller>();
             if (!found.empty()) filler = found.front();
+            readySince.assign(filler && filler->stock ? std::size_t(filler->stock->sources()) : 0, -1);
+        }
+        for (std::size_t k = 0; k < readySince.size(); ++k) {
+            if (!filler->stock->ready(int(k))) readySince[k] = -1;
+            else if (readySince[k] < 0) readySince[k] = f;
         }
         const unsigned long work = filler ? filler->workFrames : 0;
         // A tile that gains objects in a later frame: its roadside planted then, a few
         // pieces a frame.
-        const std::size_t tileChildren = lastTile ? objectsUnder(*lastTile) : 0;
+        std::erase_if(tiles, [](const auto& t) { return !t.first; });
+        for (auto& [tile, objects] : tiles) objects = objectsUnder(*tile);
         madeTile = false;
-        // Steps this frame, from the step clock's remainder: what the frame brought in,
-        // less what is left over.
-        const double owed = g.e.physicsAlpha() + g.backend.frameTime * g.e.time.timeScale() / Time::kFixedDelta;
         const double a = threadCpuSeconds();
         g.e.frame(g.backend.frameTime);
         const double t = (threadCpuSeconds() - a) * 1e6;
         g.observer.update(g.e);
         if (g.observer.runStarted()) {
             std::uint8_t flags = 0;
-            if (owed - g.e.physicsAlpha() > 0.5) flags |= kStepFrame;
-            if (madeTile) flags |= kTileFrame;
-            const bool planted = !madeTile && lastTile && objectsUnder(*lastTile) > tileChildren;
+            if (g.e.time.physicsSteps() > 0) flags |= kStepFrame;
+            if (madeTile) {
+                flags |= kTileFrame;
+                // Its field: ready since an earlier frame, or written in this one.
+                const std::size_t k = std::size_t(tileTemplate);
+                if (k < readySince.size() && readySince[k] >= 0) {
+                    const long lead = f - readySince[k];
+                    if (run.leastFieldLead < 0 || lead < run.leastFieldLead) run.leastFieldLead = lead;
+                } else {
+                    ++run.fieldsWrittenAtTake;
+                }
+            }
+            bool planted = false;
+            for (const auto& [tile, objects] : tiles)
+                planted = planted || (tile && objects != kNew && objectsUnder(*tile) > objects);
             if ((filler && filler->workFrames != work) || planted) flags |= kSpreadFrame;
             run.cost.push_back(t);
             run.flags.push_back(flags);
@@ -176,13 +208,18 @@ TileRun tileRun(std::uint64_t seed, double limit, int repeat) {
     }
     TileRun run;
     run.played = frames.played;
+    run.leastFieldLead = frames.leastFieldLead;
+    run.fieldsWrittenAtTake = frames.fieldsWrittenAtTake;
     std::vector<double> all, stepped;
     for (std::size_t i = 0; i < frames.cost.size(); ++i) {
         const double t = frames.cost[i];
         all.push_back(t);
         if (frames.flags[i] & kStepFrame) stepped.push_back(t);
         if (frames.flags[i] & kTileFrame) run.tiles.push_back(t);
-        if (frames.flags[i] & kSpreadFrame) run.spread.push_back(t);
+        if (frames.flags[i] & kSpreadFrame) {
+            run.spread.push_back(t);
+            if (frames.flags[i] & kStepFrame) ++run.steppingSpread;
+        }
     }
     std::sort(all.begin(), all.end());
     run.frames = all.size();
@@ -197,7 +234,8 @@ void tileFigures(const std::vector<std::uint64_t>& seeds, double limit, int repe
     const auto start = Clock::now();
     FrameKind tiles, spread, tilesBySteps;
     double played = 0, median = 0, p95OverMedian = 0, stepMedian = 0;
-    std::size_t frames = 0;
+    std::size_t frames = 0, steppingSpread = 0, writtenAtTake = 0;
+    long leastLead = -1;
     for (std::uint64_t seed : seeds) {
         const TileRun run = tileRun(seed, limit, repeat);
         played += run.played;
@@ -208,11 +246,17 @@ void tileFigures(const std::vector<std::uint64_t>& seeds, double limit, int repe
         tilesBySteps.add(run.tiles, run.stepMedian);
         stepMedian = std::max(stepMedian, run.stepMedian);
         spread.add(run.spread, run.median);
+        steppingSpread += run.steppingSpread;
+        writtenAtTake += run.fieldsWrittenAtTake;
+        if (run.leastFieldLead >= 0 && (leastLead < 0 || run.leastFieldLead < leastLead)) leastLead = run.leastFieldLead;
     }
     const double wall = seconds(Clock::now() - start);
     // medianFrameUs: the largest of the runs' medians; p95FrameOverMedian: how far the
     // ordinary frames of a run already spread; worstTileOverStepMedian: the tile frames
-    // against the median of the frames that ran a physics step.
+    // against the median of the frames that ran a physics step; steppingSpreadFrames: spread
+    // frames that also ran a physics step; leastFieldLeadFrames: the fewest frames a tile's
+    // field had been ready before the tile took it; fieldsWrittenAtTake: tiles that found
+    // theirs missing and wrote it in their own frame.
     out << "\"tiles\": {\"runs\": " << seeds.size() << ", \"repeat\": " << repeat << ", \"gameSeconds\": " << played
         << ", \"wallSeconds\": " << wall << ", \"frames\": " << frames << ", \"medianFrameUs\": " << median
         << ", \"p95FrameOverMedian\": " << p95OverMedian << ", \"tileFrames\": " << tiles.count
@@ -220,7 +264,8 @@ void tileFigures(const std::vector<std::uint64_t>& seeds, double limit, int repe
         << ", \"worstTileOverMedian\": " << tiles.worstOverMedian << ", \"medianStepFrameUs\": " << stepMedian
         << ", \"worstTileOverStepMedian\": " << tilesBySteps.worstOverMedian << ", \"spreadFrames\": " << spread.count
         << ", \"worstSpreadFrameUs\": " << spread.worstUs << ", \"meanSpreadFrameUs\": " << spread.meanUs()
-        << ", \"worstSpreadOverMedian\": " << spread.worstOverMedian << "}";
+        << ", \"worstSpreadOverMedian\": " << spread.worstOverMedian << ", \"steppingSpreadFrames\": " << steppingSpread
+        << ", \"leastFieldLeadFrames\": " << leastLead << ", \"fieldsWrittenAtTake\": " << writtenAtTake << "}";
 }
 
 void lineFigures(std::uint64_t seed, int runs, std::ostream& out) {

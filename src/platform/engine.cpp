@@ -552,12 +552,15 @@ void Engine::frame(double realDelta) {
     // kept, they would act the instant the game thaws.
     time.frozen = time.scale == 0;
     time.accumulator += clamped * time.scale;
+    time.frameSteps = 0;
     while (time.accumulator >= Time::kFixedDelta - 1e-9) {
         time.accumulator -= Time::kFixedDelta;
         time.fixedTime += Time::kFixedDelta;
+        ++time.frameSteps;
         physicsStep();
     }
     if (time.accumulator < 0) time.accumulator = 0;
+    time.steppingRun = time.frameSteps > 0 ? time.steppingRun + 1 : 0;
     if (time.frozen) input.dropPendingEdges();
     runStartups();
 

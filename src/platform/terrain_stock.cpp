@@ -1,5 +1,7 @@
 #include "platform/terrain_stock.hpp"
 
+#include "platform/engine.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -173,5 +175,9 @@ int TerrainStock::sources() const { return int(shared->sources.size()); }
 bool TerrainStock::ready(int k) const { return shared->valid(k) && shared->ready[std::size_t(k)] != nullptr; }
 
 std::size_t TerrainStock::spareFields() const { return shared->spare.size(); }
+
+void TerrainStockFiller::onFrame() {
+    if (stock && engine().time.roomForDeferredWork() && stock->step()) ++workFrames;
+}
 
 }  // namespace dr

@@ -3,10 +3,11 @@
 // frame that places a tile only hands over a field that is already written.
 //
 // Each source keeps one ready copy. Taking it leaves the source without one; `step`, called
-// once a frame, writes the next missing copy a few rows at a time, within a budget of
-// samples, and rests in the frame in which a copy was taken (and in as many more as asked). The fields of removed
-// tiles come back to the stock when the last holder lets go of them and are written again,
-// so a run's tiles keep reusing the same memory instead of touching fresh pages.
+// in frames with time to spare, writes the next missing copy a few rows at a time, within a
+// budget of samples, and rests at the first call after a take (and at as many more as
+// asked). The fields of removed tiles come back to the stock when the last holder lets go
+// of them and are written again, so a run's tiles keep reusing the same memory instead of
+// touching fresh pages.
 #include "platform/terrain.hpp"
 
 #include <cstddef>
@@ -30,7 +31,7 @@ struct TerrainSource {
 class TerrainStock {
 public:
     // `budget`: samples (heights and paint weights together) written per step, at least one
-    // row. `rest`: steps after a take that do nothing (the first is the taking frame's own).
+    // row. `rest`: calls to step after a take that do nothing.
     TerrainStock(std::vector<TerrainSource> sources, std::size_t budget, int rest = 1);
     ~TerrainStock();
     TerrainStock(const TerrainStock&) = delete;
@@ -54,15 +55,15 @@ private:
     std::shared_ptr<Shared> shared;
 };
 
-// Steps a stock once a frame.
+// Steps a stock in the frames that have room for work that can wait (Time::
+// roomForDeferredWork): at 60 frames a second those that ran no physics step. Its rests
+// after a take count those frames too.
 class TerrainStockFiller : public Component {
 public:
     std::shared_ptr<TerrainStock> stock;
     // Frames in which the stock wrote rows (for the benchmarks).
     unsigned long workFrames = 0;
-    void onFrame() override {
-        if (stock && stock->step()) ++workFrames;
-    }
+    void onFrame() override;
 };
 
 }  // namespace dr

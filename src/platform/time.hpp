@@ -23,6 +23,21 @@ public:
     // tutorial, countdown, pause): input edges of the frame are dropped, not kept.
     bool physicsFrozen() const { return frozen; }
 
+    // Physics steps this frame ran: complete once its steps are over (start-ups after them,
+    // frame updates, sequences, drawing); inside a step, those run so far.
+    int physicsSteps() const { return frameSteps; }
+    // Frames in a row, this one included, that ran a physics step; 0 in a frame that ran
+    // none. Read after the frame's steps.
+    long steppingFrames() const { return steppingRun; }
+    // Room for work that can wait a few frames (the next tiles' fields, a tile's roadside):
+    // a frame that ran no physics step costs a tenth of one that did, and at 60 frames a
+    // second one in six runs none. When no such frame comes (every frame steps: 30 frames a
+    // second, a fast time scale), every frame has room once kDeferredWorkPatience frames in
+    // a row have stepped, so the work keeps its pace. Frozen frames run no step and have
+    // room. Read after the frame's steps.
+    static constexpr long kDeferredWorkPatience = 8;
+    bool roomForDeferredWork() const { return steppingRun == 0 || steppingRun >= kDeferredWorkPatience; }
+
     double gameClock() const { return gameTime; }
 
 private:
@@ -35,6 +50,8 @@ private:
     double accumulator = 0;
     float scale = 1;
     long frames = 0;
+    int frameSteps = 0;
+    long steppingRun = 0;
     bool inPhysicsStep = false;
     bool frozen = false;
 };

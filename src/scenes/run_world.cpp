@@ -314,21 +314,27 @@ LevelArt artOf(RunLevel level) {
             dr::art::texture(look.liquidTexture)};
 }
 
-// Samples of height written into the next tile's field per frame (its paint is the
-// template's, shared): 15 rows, four pages of fresh memory, a fraction of an ordinary
-// frame. Seven fields are ready about 115 frames after the scene starts, inside the start
-// countdown, and a taken one again 17 frames after its take.
-constexpr std::size_t kFieldSamplesPerFrame = 4096;
-// Roadside pieces planted per frame when a tile's roadside follows it: a fifth of a
+// The next tiles' fields and a new tile's roadside are written in frames with time to spare
+// (Time::roomForDeferredWork): at 60 frames a second the one frame in six that runs no
+// physics step and costs a tenth of the others; such a frame takes one batch of either.
+//
+// Samples of height written into the next tile's field in one such frame (its paint is the
+// template's, shared): 31 rows, a few microseconds. Seven fields are ready about 75 frames
+// after the scene starts, inside the start countdown (frozen: every frame has room), and a
+// taken one again some 13 frames with room (about 80 frames) after its take, while tiles
+// come some 900 frames apart or more.
+constexpr std::size_t kFieldSamplesPerFrame = 8192;
+// Roadside pieces planted in one such frame when a tile's roadside follows it: a third of a
 // forest tile's.
-constexpr std::size_t kPiecesPerFrame = 16;
+constexpr std::size_t kPiecesPerFrame = 32;
 constexpr int roadsidePiecesAtMost() {
     int forest = 0, desert = 0;
     for (const ScatterRule& r : kForestScatter) forest += r.count;
     for (const ScatterRule& r : kDesertScatter) desert += r.count;
     return kMountains + (forest > desert ? forest : desert);
 }
-// The frame that places a tile and those that plant its roadside write nothing.
+// The stock rests through the frame that places a tile (when it has room) and the frames
+// with room that plant its roadside, so no frame writes both.
 constexpr int kFieldRestFrames = 1 + int((roadsidePiecesAtMost() + kPiecesPerFrame - 1) / kPiecesPerFrame);
 
 // The fields of the level's templates, each kept ready ahead of need.
@@ -445,17 +451,19 @@ dr::GameObject& plantRoadside(dr::GameObject& tile, const std::vector<Piece>& pi
     return root;
 }
 
-// Plants a tile's roadside pieces over the frames after the chain placed the tile, a few
-// each frame: it lies 1500 units ahead then, far beyond the fog, and no frame does the
-// whole of it. The pieces carry nothing but their meshes; they come to life, and under
-// their distance switch, together in the frame of the last ones.
+// Plants a tile's roadside pieces over the frames after the chain placed the tile, a few in
+// each frame with time to spare (one that ran no physics step, as a rule): it lies 1500
+// units ahead then, far beyond the fog, and no frame does the whole of it. The pieces carry
+// nothing but their meshes; they come to life, and under their distance switch, together
+// in the frame of the last ones.
 class RoadsidePlanting : public dr::Component {
 public:
     std::shared_ptr<const std::vector<Piece>> pieces;
     long placedInFrame = -1;
 
     void onFrame() override {
-        if (engine().time.frameCount() == placedInFrame) return;
+        const dr::Time& time = engine().time;
+        if (time.frameCount() == placedInFrame || !time.roomForDeferredWork()) return;
         if (!pieces) {
             enabled = false;
             return;

@@ -180,6 +180,56 @@ INSTANTIATE_TEST_SUITE_P(FrameTimesAndScales, PhysicsStepping,
                                            StepCase{1.0 / 60, 0.5f, 60, 25}  // slow motion
                                            ));
 
+// Each frame's physics steps as the frame's updates read them, and whether the frame has
+// room for work that can wait: a frame that ran no step has, and after eight stepping frames
+// in a row every frame has, until one runs no step again.
+TEST(EngineTime, WorkThatCanWaitGetsTheFramesWithoutAStepOrEveryFrameAfterEightThatStepped) {
+    struct Probe : Component {
+        int seen = 0;  // steps since the last frame update
+        std::string steps, room;
+        bool agreed = true;
+        void onPhysicsStep() override { ++seen; }
+        void onFrame() override {
+            const Time& t = engine().time;
+            agreed = agreed && t.physicsSteps() == seen && (t.steppingFrames() == 0) == (seen == 0);
+            steps += char('0' + seen);
+            room += t.roomForDeferredWork() ? 'R' : '-';
+            seen = 0;
+        }
+    };
+    struct Part {
+        int frames;
+        double frameTime;
+        float timeScale;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Part> parts;
+        const char* steps;
+        const char* room;
+    } cases[] = {
+        {"60 frames a second: one frame in six runs no step", {{18, 1.0 / 60, 1}},
+         "011111011111011111", "R-----R-----R-----"},
+        {"30 frames a second: every frame steps", {{14, 1.0 / 30, 1}}, "12212212212212", "-------RRRRRRR"},
+        {"twice the speed at 60 frames a second", {{10, 1.0 / 60, 2}}, "1221221221", "-------RRR"},
+        {"frozen", {{4, 1.0 / 60, 0}}, "0000", "RRRR"},
+        {"a frame without a step starts the wait again", {{10, 1.0 / 30, 1}, {1, 0.001, 1}, {9, 1.0 / 30, 1}},
+         "1221221221" "0" "221221221", "-------RRR" "R" "-------RR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        auto* probe = e.spawn("probe", [](GameObject& g) { g.addComponent<Probe>(); }).getComponent<Probe>();
+        for (const Part& p : c.parts) {
+            e.time.setTimeScale(p.timeScale);
+            e.frames(p.frames, p.frameTime);
+        }
+        EXPECT_EQ(probe->steps, c.steps);
+        EXPECT_EQ(probe->room, c.room);
+        EXPECT_TRUE(probe->agreed) << "the steps counted by the clock and by a step hook differ";
+    }
+}
+
 TEST(EngineTime, GameTimeWaitsStopWhilePausedAndRealTimeWaitsDoNot) {
     Engine e;
     int gameDone = 0, realDone = 0;

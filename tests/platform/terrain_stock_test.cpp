@@ -1,8 +1,11 @@
 // Ready terrain fields: a field written a few rows a step, one written at once when none is
 // ready, and one written again into a removed tile's memory are all the same field as the
 // terrain written the ordinary way; the step after a take does no work; paint shared by the
-// tiles of one template stays theirs when one of them repaints.
+// tiles of one template stays theirs when one of them repaints; the filler writes only in
+// frames with room for it.
 #include "platform/terrain_stock.hpp"
+
+#include "platform/engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +215,52 @@ TEST(TerrainStock, FieldsOutliveTheirStock) {
     }
     EXPECT_EQ(snapshotOf(*field), written(sources[0]));
     field.reset();  // freed, not handed to a stock that is gone
+}
+
+// The filler writes in the frames that ran no physics step, or in every frame once eight in a
+// row have stepped; the rest after a take counts those frames only.
+TEST(TerrainStockFiller, WritesOnlyInFramesWithRoomAndRestsThroughTheFirstAfterATake) {
+    struct Case {
+        const char* what;
+        double frameTime;
+        float timeScale;
+        long readyAfter;  // frames until both fields are ready: the 20th frame with room
+    } cases[] = {
+        {"60 frames a second: one frame in six", 1.0 / 60, 1, 1 + 6 * 19},
+        {"30 frames a second: every frame after the first seven", 1.0 / 30, 1, 7 + 20},
+        {"frozen: every frame", 1.0 / 60, 0, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dr::Engine e;
+        auto stock = std::make_shared<dr::TerrainStock>(twoSources(), 1);  // 20 steps of one row
+        auto* filler = e.spawn("fields", [](dr::GameObject& o) { o.addComponent<dr::TerrainStockFiller>(); })
+                           .getComponent<dr::TerrainStockFiller>();
+        filler->stock = stock;
+        e.time.setTimeScale(c.timeScale);
+        long frames = 0, roomFrames = 0;
+        auto frame = [&] {
+            const unsigned long before = filler->workFrames;
+            e.frame(c.frameTime);
+            ++frames;
+            const bool room = e.time.roomForDeferredWork();
+            roomFrames += room;
+            if (filler->workFrames != before) {
+                EXPECT_TRUE(room) << "wrote in frame " << frames;
+            }
+        };
+        while (!(stock->ready(0) && stock->ready(1)) && frames < 1000) frame();
+        EXPECT_EQ(frames, c.readyAfter);
+        EXPECT_EQ(filler->workFrames, 20u);
+        // A take: the next frame with room rests, the one after writes.
+        stock->take(1);
+        const long roomBefore = roomFrames;
+        for (int i = 0; i < 100 && roomFrames == roomBefore; ++i) frame();
+        EXPECT_EQ(filler->workFrames, 20u) << "the first frame with room after a take rests";
+        for (int i = 0; i < 100 && roomFrames == roomBefore + 1; ++i) frame();
+        EXPECT_EQ(roomFrames, roomBefore + 2);
+        EXPECT_EQ(filler->workFrames, 21u);
+    }
 }
 
 }  // namespace

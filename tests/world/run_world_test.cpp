@@ -14,6 +14,7 @@
 #include "world/world_fixture.hpp"
 
 #include "platform/physics.hpp"
+#include "platform/terrain_stock.hpp"
 
 #include <gtest/gtest.h>
 
@@ -311,29 +312,83 @@ std::multiset<std::string> roadside(const dr::GameObject& tile, bool& everyChild
     return pieces;
 }
 
+// Objects under a tile: its children and theirs.
+std::size_t objectsBelow(const dr::GameObject& tile) {
+    std::size_t n = 0;
+    for (const dr::Transform* child : tile.transform.children()) n += 1 + child->children().size();
+    return n;
+}
+
 // A tile the chain places in a physics step plants its roadside over the next frames; once
 // done it holds the very pieces of a tile made at once, all under their distance switch.
+// Pieces are planted only in frames with room: at 60 frames a second those that ran no
+// physics step; with a step in every frame, each frame after the wait for one.
 TEST_F(RunWorld, ATilePlacedByTheChainGetsItsWholeRoadsideOverTheNextFrames) {
     for (RunLevel level : kLevels) {
-        SCOPED_TRACE(int(level));
+        for (double frameTime : {dr::Time::kFixedDelta, 1.0 / 60}) {
+            SCOPED_TRACE(std::to_string(int(level)) + " frame " + std::to_string(frameTime));
+            SetUp();
+            standInRoller(dr::Vec3{30, 1.6f, 0});
+            build(level);
+            bool switched = false;
+            dr::GameObject& atOnce = tile(6);
+            const std::multiset<std::string> expected = roadside(atOnce, switched);
+            EXPECT_TRUE(switched);
+            EXPECT_GT(expected.size(), 40u);
+            engine->destroy(atOnce);
+            engine->frame(0);
+
+            auto* chain = engine->spawn("Chain", [](dr::GameObject& o) { o.addComponent<ChainStandIn>(); })
+                              .getComponent<ChainStandIn>();
+            chain->tile = ctx->groundTemplates[6];
+            std::size_t planted = 0;
+            for (int f = 0; f < 30; ++f) {
+                engine->frame(frameTime);
+                const std::size_t now = chain->placed ? objectsBelow(*chain->placed) : 0;
+                if (planted > 0 && now > planted) {
+                    EXPECT_TRUE(engine->time.roomForDeferredWork()) << "pieces planted in a busy frame " << f;
+                }
+                planted = now;
+            }
+            ASSERT_TRUE(chain->placed);
+            EXPECT_EQ(roadside(*chain->placed, switched), expected);
+            EXPECT_TRUE(switched);
+        }
+    }
+}
+
+// Every tile the chain places takes its field ready written, and the stock has that
+// template's field again two seconds later, whether one frame in six runs no physics step
+// (60 frames a second) or every frame steps (30 a second).
+TEST_F(RunWorld, TilesTheChainPlacesFindTheirFieldsReadyAndTheStockWritesThemAgainInTime) {
+    for (double frameTime : {1.0 / 60, 1.0 / 30}) {
+        SCOPED_TRACE(frameTime);
         SetUp();
         standInRoller(dr::Vec3{30, 1.6f, 0});
-        build(level);
-        bool switched = false;
-        dr::GameObject& atOnce = tile(6);
-        const std::multiset<std::string> expected = roadside(atOnce, switched);
-        EXPECT_TRUE(switched);
-        EXPECT_GT(expected.size(), 40u);
-        engine->destroy(atOnce);
-        engine->frame(0);
+        build(RunLevel::Forest);
+        const auto fillers = engine->allComponents<dr::TerrainStockFiller>();
+        ASSERT_EQ(fillers.size(), 1u);
+        const std::shared_ptr<dr::TerrainStock> stock = fillers.front()->stock;
+        // The start countdown: frozen frames, each with room.
+        engine->time.setTimeScale(0);
+        for (int f = 0; f < 120; ++f) engine->frame(frameTime);
+        engine->time.setTimeScale(1);
+        for (int k = 0; k < 7; ++k) ASSERT_TRUE(stock->ready(k)) << k;
 
         auto* chain = engine->spawn("Chain", [](dr::GameObject& o) { o.addComponent<ChainStandIn>(); })
                           .getComponent<ChainStandIn>();
-        chain->tile = ctx->groundTemplates[6];
-        for (int f = 0; f < 30; ++f) engine->frame(dr::Time::kFixedDelta);
-        ASSERT_TRUE(chain->placed);
-        EXPECT_EQ(roadside(*chain->placed, switched), expected);
-        EXPECT_TRUE(switched);
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            for (int k = 0; k < 7; ++k) ASSERT_TRUE(stock->ready(k)) << "template " << k << " before the take";
+            chain->tile = ctx->groundTemplates[std::size_t(2 * round)];
+            for (int f = 0; f < 5 && !chain->placed; ++f) engine->frame(frameTime);
+            ASSERT_TRUE(chain->placed);
+            EXPECT_FALSE(stock->ready(2 * round)) << "the tile took its template's field";
+            chain->tile = nullptr;
+            engine->seconds(2, frameTime);
+            engine->destroy(*chain->placed);
+            engine->frame(frameTime);
+        }
     }
 }
 
