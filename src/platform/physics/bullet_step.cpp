@@ -25,6 +25,11 @@ static_assert(offsetof(Rigidbody, drag) == offsetof(Rigidbody, mass) + 4 &&
               offsetof(Rigidbody, constraints) == offsetof(Rigidbody, mass) + 15 &&
               15 + sizeof(Constraints) == kBodyValueBytes &&
               offsetof(Rigidbody, restitution) == offsetof(Rigidbody, friction) + 4);
+static_assert(offsetof(Transform, localRotation) == offsetof(Transform, localPosition) + sizeof(Vec3) &&
+              offsetof(Transform, localScale) == offsetof(Transform, localRotation) + sizeof(Quat) &&
+              offsetof(PoseSource, rotation) == offsetof(PoseSource, position) + sizeof(Vec3) &&
+              offsetof(PoseSource, scale) == offsetof(PoseSource, rotation) + sizeof(Quat) &&
+              kPoseBytes == offsetof(PoseSource, scale) + sizeof(Vec3) - offsetof(PoseSource, position));
 #pragma GCC diagnostic pop
 
 void BulletWorld::step(float dt) {

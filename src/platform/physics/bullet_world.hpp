@@ -549,10 +549,12 @@ inline bool shapeHolds(const Collider& c, ShapeKind kind, Vec3 scale, const Shap
 // are equal values, and a comparison that held saw no NaN, so an equal copy answers what
 // the comparison would; a copy that differs (0 against -0, say) sends the entry to it.
 
+// A transform's local position, rotation and scale follow each other without gaps, and so
+// do a PoseSource's copies of them (the step checks the layout): one block to compare.
+constexpr std::size_t kPoseBytes = 2 * sizeof(Vec3) + sizeof(Quat);
+
 inline bool samePoseBytes(const Transform& t, std::uint64_t parentVersion, const PoseSource& s) {
-    return std::memcmp(&t.localPosition, &s.position, sizeof(Vec3)) == 0 &&
-           std::memcmp(&t.localRotation, &s.rotation, sizeof(Quat)) == 0 &&
-           std::memcmp(&t.localScale, &s.scale, sizeof(Vec3)) == 0 && t.parent() == s.parent &&
+    return std::memcmp(&t.localPosition, &s.position, kPoseBytes) == 0 && t.parent() == s.parent &&
            parentVersion == s.parentVersion;
 }
 
@@ -581,15 +583,29 @@ inline const void* shapeFieldsOf(const Collider& c, ShapeKind kind, std::size_t&
 }
 
 // shapeHolds(collider, kind, lastScale, key) of a slot, when its collider's bytes are the ones
-// last seen holding; false means "ask shapeHolds".
+// last seen holding; false means "ask shapeHolds". Each kind compares a length known here, so
+// the comparison is a few loads rather than a call.
 inline bool shapeBytesHold(const ColliderSlot& s) {
     const Collider& c = *s.collider;
     if (!s.shapeSeen || c.isTrigger != s.seenTrigger ||
         std::memcmp(&c.center, s.seenCenterFriction, sizeof(s.seenCenterFriction)) != 0)
         return false;
-    std::size_t bytes = 0;
-    const void* fields = shapeFieldsOf(c, s.kind, bytes);
-    return !fields || std::memcmp(fields, s.seenShape, bytes) == 0;
+    switch (s.kind) {
+    case ShapeKind::Box:
+        return std::memcmp(&static_cast<const BoxCollider&>(c).size, s.seenShape, sizeof(Vec3)) == 0;
+    case ShapeKind::Sphere:
+        return std::memcmp(&static_cast<const SphereCollider&>(c).radius, s.seenShape, sizeof(float)) == 0;
+    case ShapeKind::Capsule:
+        return std::memcmp(&static_cast<const CapsuleCollider&>(c).radius, s.seenShape,
+                           2 * sizeof(float) + sizeof(int)) == 0;
+    case ShapeKind::Cylinder:
+        return std::memcmp(&static_cast<const CylinderCollider&>(c).radius, s.seenShape,
+                           2 * sizeof(float) + sizeof(int)) == 0;
+    case ShapeKind::Terrain:
+    case ShapeKind::None:
+        break;
+    }
+    return true;
 }
 
 // After shapeHolds held: the collider's bytes now.
