@@ -129,6 +129,9 @@ public:
     bool activeSelf() const { return active; }
     // Remembered until any object's active flag or parent changes.
     bool activeInHierarchy() const { return activeEpoch == *hierarchyEpochNow ? activeCached : findActiveInHierarchy(); }
+    // For walks over many objects: asks the cache for what activeInHierarchy reads, a few
+    // objects ahead of the one being looked at.
+    void prefetchActivity() const { __builtin_prefetch(&activeEpoch); }
     void setActive(bool on);
 
     // Adds a component; its creation hook runs when the object is finished

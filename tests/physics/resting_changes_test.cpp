@@ -132,3 +132,42 @@ TEST(RestingChanges, AStepOfAnotherLengthDampsForItsOwnLength) {
         EXPECT_NEAR(s.rb.velocity().x, 4 * std::pow(1 / (1 + 10 * dt), 5.0f), 2e-3f) << "step " << dt;
     }
 }
+
+// A collider added to an object at rest that already has one is checked like the first:
+// its own changes are seen at the next step, however long it has rested with the object.
+TEST(RestingChanges, ASecondColliderAddedAtRestIsWatchedLikeTheFirst) {
+    struct Case {
+        const char* name;
+        std::function<dr::Collider&(RestingScene&)> add;
+        std::function<void(dr::Collider&, bool grown)> grow;
+        float x, top, grownTop;
+    };
+    const Case cases[] = {
+        {"a second box on the post",
+         [](RestingScene& s) -> dr::Collider& { return s.post.addComponent<dr::BoxCollider>(); },
+         [](dr::Collider& c, bool grown) {
+             static_cast<dr::BoxCollider&>(c).size = grown ? Vec3{1, 3, 1} : Vec3{1, 1, 1};
+         },
+         0, 1, 2},
+        {"a second sphere on the ball",
+         [](RestingScene& s) -> dr::Collider& { return s.ball.addComponent<dr::SphereCollider>(); },
+         [](dr::Collider& c, bool grown) { static_cast<dr::SphereCollider&>(c).radius = grown ? 1 : 0.5f; }, 10,
+         5.5f, 6},
+    };
+    for (const Case& c : cases) {
+        for (int quiet : {0, 5}) {
+            RestingScene s;
+            dr::Collider& second = c.add(s);
+            c.grow(second, false);
+            steps(s.e, 1 + quiet);
+            ASSERT_NEAR(s.topAt(c.x), c.top, 1e-3f) << c.name;
+            c.grow(second, true);
+            steps(s.e, 1);
+            EXPECT_NEAR(s.topAt(c.x), c.grownTop, 1e-3f) << c.name << ", after " << quiet << " quiet steps";
+            steps(s.e, quiet);
+            c.grow(second, false);
+            steps(s.e, 1);
+            EXPECT_NEAR(s.topAt(c.x), c.top, 1e-3f) << c.name << ", shrunk after " << quiet << " quiet steps";
+        }
+    }
+}

@@ -83,6 +83,9 @@ void BulletWorld::addCollider(Collider& c) {
     s->kind = shapeKindOf(c);
     c.handle = s.get();
     e.slots.push_back(std::move(s));
+    e.firstSlot = e.slots.front().get();
+    e.firstCollider = e.firstSlot->collider;
+    e.slotCount = std::uint32_t(e.slots.size());
     markDirty(e);
     if (!pendingIgnores.empty()) takePendingIgnores();
 }
@@ -111,6 +114,9 @@ void BulletWorld::removeCollider(Collider& c) {
         if (it->get() == s) {
             std::unique_ptr<ColliderSlot> gone = std::move(*it);
             e.slots.erase(it);
+            e.firstSlot = e.slots.empty() ? nullptr : e.slots.front().get();
+            e.firstCollider = e.firstSlot ? e.firstSlot->collider : nullptr;
+            e.slotCount = std::uint32_t(e.slots.size());
             if (dispatching) retiredSlots.push_back(std::move(gone));
             break;
         }

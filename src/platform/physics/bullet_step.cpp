@@ -30,6 +30,11 @@ static_assert(offsetof(Transform, localRotation) == offsetof(Transform, localPos
               offsetof(PoseSource, rotation) == offsetof(PoseSource, position) + sizeof(Vec3) &&
               offsetof(PoseSource, scale) == offsetof(PoseSource, rotation) + sizeof(Quat) &&
               kPoseBytes == offsetof(PoseSource, scale) + sizeof(Vec3) - offsetof(PoseSource, position));
+// The checks' fields of an entry lie in its first three cache lines.
+static_assert(offsetof(BodyEntry, activeStep) + sizeof(unsigned) <= 3 * 64 &&
+              offsetof(BodyEntry, stepVelocity) + sizeof(Vec3) <= 3 * 64);
+static_assert(offsetof(ColliderSlot, entry) + sizeof(BodyEntry*) <= 64 &&
+              offsetof(ColliderSlot, key) + offsetof(ShapeKey, direction) <= 2 * 64);
 #pragma GCC diagnostic pop
 
 void BulletWorld::step(float dt) {
@@ -95,6 +100,25 @@ void BulletWorld::teleport(BodyEntry& e, Vec3 p, Quat q) {
     moveSlots(e, pose, true, false);
 }
 
+namespace {
+
+constexpr std::size_t kSyncAhead = 4;
+
+void prefetchSyncReads(const BodyEntry& e) {
+    e.object->prefetchActivity();
+    __builtin_prefetch(&e.object->transform.localPosition);
+    if (const ColliderSlot* s = e.firstSlot) {
+        __builtin_prefetch(s);
+        const char* c = reinterpret_cast<const char*>(e.firstCollider);
+        __builtin_prefetch(c);
+        __builtin_prefetch(c + 64);
+    }
+    if (e.rb) __builtin_prefetch(&e.rb->mass);
+    if (e.body) __builtin_prefetch(&e.body->getLinearVelocity());
+}
+
+}  // namespace
+
 void BulletWorld::syncFromTransforms(float dt) {
     if (std::memcmp(&dt, &syncedDt, sizeof dt) != 0 || std::memcmp(&gravityValue, &syncedGravity, sizeof(Vec3)) != 0) {
         syncedDt = dt;
@@ -102,6 +126,18 @@ void BulletWorld::syncFromTransforms(float dt) {
         ++stepInputs;
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::size_t count = entries.size();
+        // Nearly every entry rests and its check is a few comparisons, so the walk waits on
+        // memory: the entry, its object, collider, Rigidbody and body are scattered over the
+        // heap. They are asked for ahead: an entry eight places on, and what the entry four
+        // places on points at (asked for four entries ago, so it is there to read now).
+        if (i + 2 * kSyncAhead < count) {
+            const char* far = reinterpret_cast<const char*>(entries[i + 2 * kSyncAhead].get());
+            __builtin_prefetch(far);
+            __builtin_prefetch(far + 64);
+            __builtin_prefetch(far + 128);
+        }
+        if (i + kSyncAhead < count) prefetchSyncReads(*entries[i + kSyncAhead]);
         BodyEntry& e = *entries[i];
         const bool present = e.object->activeInHierarchy();
         if (present != e.present) {
@@ -121,8 +157,9 @@ void BulletWorld::syncFromTransforms(float dt) {
         const bool unmoved = e.syncedValid && (samePoseBytes(t, parentVersion, e.synced) ||
                                                 samePoseSource(t, parentVersion, e.synced));
         bool needRebuild = !unmoved && lossyScale(t) != e.lastScale;
-        for (auto& s : e.slots) {
+        for (std::uint32_t k = 0; k < e.slotCount; ++k) {
             if (needRebuild) break;
+            ColliderSlot* s = k == 0 ? e.firstSlot : e.slots[k].get();
             if (!shapeBytesHold(*s)) {
                 if (!shapeHolds(*s->collider, s->kind, e.lastScale, s->key)) {
                     needRebuild = true;

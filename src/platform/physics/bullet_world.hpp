@@ -42,22 +42,31 @@ struct ShapeKey {
 // Collision-object user index: what the user pointer points at.
 enum ObjectRole : int { kRoleSlot = 1, kRoleBody = 2 };
 
-struct ColliderSlot {
+// The step's checks of a resting collider read its first cache line only, and the contact
+// gathering its first two (most of a run's colliders rest, and each is visited every step).
+struct alignas(64) ColliderSlot {
     Collider* collider = nullptr;  // null once the component is gone
+    ShapeKind kind = ShapeKind::None;
+    bool wantEnabled = false;
+    // The collider's shape values, byte for byte, as the sync last found them matching
+    // `key` (see shapeBytesHold); dropped when the key is made again.
+    bool shapeSeen = false;
+    bool seenTrigger = false;
+    bool inWorld = false;
+    unsigned char seenShape[12] = {};
+    unsigned char seenCenterFriction[sizeof(Vec3) + sizeof(float)] = {};
+    unsigned movedStep = 0;  // the last step in which it moved or came in
+    unsigned changedStep = 0;  // the last step in which its object went into or out of the world
     BodyEntry* entry = nullptr;
     std::uint64_t serial = 0;  // the object's; with `id`, the stable sort key of contacts
     std::uint64_t id = 0;      // creation order in this world
-    ShapeKind kind = ShapeKind::None;
+    // Own collision object (static solids, triggers, terrain); null for a body's solids.
+    std::unique_ptr<btCollisionObject> object;
     ShapeKey key;
     std::unique_ptr<btCollisionShape> shape;
     btTransform offset = btTransform::getIdentity();  // collider centre in the object frame
     // Own collision object (static solids, triggers, terrain); null for a body's solids.
-    std::unique_ptr<btCollisionObject> object;
     int childIndex = -1;  // in the body's compound; 0 when the shape is the body's shape
-    bool inWorld = false;
-    bool wantEnabled = false;
-    unsigned movedStep = 0;  // the last step in which it moved or came in
-    unsigned changedStep = 0;  // the last step in which its object went into or out of the world
     // A pose change by code or a fast body since the last step: swept for trigger contacts.
     bool sweep = false;
     btTransform sweepFrom = btTransform::getIdentity();
@@ -68,12 +77,6 @@ struct ColliderSlot {
     Vec3 terrainSize{0};
     unsigned heightVersion = 0;
     Vec3 terrainBase{0};
-    // The collider's shape values, byte for byte, as the sync last found them matching
-    // `key` (see shapeBytesHold); dropped when the key is made again.
-    bool shapeSeen = false;
-    bool seenTrigger = false;
-    unsigned char seenCenterFriction[sizeof(Vec3) + sizeof(float)] = {};
-    unsigned char seenShape[12] = {};
     // The colliders this one passes through unseen (see PhysicsWorld::ignoreCollision),
     // sorted by address; empty for nearly every slot.
     std::vector<ColliderSlot*> ignored;
@@ -122,38 +125,45 @@ inline bool samePoseSource(const Transform& t, std::uint64_t parentVersion, cons
 constexpr std::size_t kBodyValueBytes = 21;
 constexpr std::size_t kSurfaceBytes = 2 * sizeof(float);
 
-struct BodyEntry {
-    BulletWorld* world = nullptr;
+// The step's checks and the write-back read the first fields of every entry, so those come
+// first, in as few cache lines as they fit (most entries rest, and each is visited).
+struct alignas(64) BodyEntry {
     GameObject* object = nullptr;
-    std::shared_ptr<ObjectLife> life;
     Rigidbody* rb = nullptr;
-    std::vector<std::unique_ptr<ColliderSlot>> slots;
     std::unique_ptr<btRigidBody> body;
+    // slots[0] and the number of slots, read without the list's own memory.
+    ColliderSlot* firstSlot = nullptr;
+    Collider* firstCollider = nullptr;  // its collider, fetched ahead by the sync
+    // The world's step inputs `seenSettings` were found holding in.
+    std::uint64_t settingsSeenInputs = 0;
+    std::uint32_t slotCount = 0;
+    bool present = false;  // object active in the hierarchy
+    bool bodyInWorld = false;
+    bool syncedValid = false;
+    bool settingsSeen = false;
+    // The Rigidbody's values, byte for byte, as the sync last found them matching `applied`
+    // in the world's step inputs `settingsSeenInputs` (see settingsBytesHold); dropped when
+    // anything is applied.
+    unsigned char seenSettings[kBodyValueBytes + kSurfaceBytes] = {};
+    // The transform the last sync found lastPos, lastRot and lastScale in; invalid once
+    // anything else sets them (a rebuild, the write-back).
+    PoseSource synced;
+    Vec3 lastPos{0};
+    Vec3 freezeRef{0};
+    Vec3 stepVelocity{0};  // linear velocity at the start of the last step
+    unsigned changedStep = 0;  // the last step in which the body went into or out of the world
+    unsigned activeStep = 0;   // the last step the body began awake
+    Quat lastRot = kIdentity;
+    Vec3 lastScale{1};
+    std::vector<std::unique_ptr<ColliderSlot>> slots;
+    BulletWorld* world = nullptr;
+    std::shared_ptr<ObjectLife> life;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btCollisionShape> placeholder;  // a body with no solid collider
     std::size_t index = 0;                          // in BulletWorld::entries
     bool dirty = true;
-    bool present = false;  // object active in the hierarchy
-    bool bodyInWorld = false;
-    unsigned changedStep = 0;  // the last step in which the body went into or out of the world
-    unsigned activeStep = 0;   // the last step the body began awake
     BodySettings applied;
-    Vec3 lastPos{0};
-    Quat lastRot = kIdentity;
-    Vec3 lastScale{1};
-    Vec3 freezeRef{0};
-    Vec3 stepVelocity{0};  // linear velocity at the start of the last step
     Vec3 unitInertia{1};   // local inertia per unit of mass
-    // The transform the last sync found lastPos, lastRot and lastScale in; invalid once
-    // anything else sets them (a rebuild, the write-back).
-    PoseSource synced;
-    bool syncedValid = false;
-    // The Rigidbody's values, byte for byte, as the sync last found them matching `applied`
-    // in the world's step inputs `settingsSeenInputs` (see settingsBytesHold); dropped when
-    // anything is applied.
-    bool settingsSeen = false;
-    std::uint64_t settingsSeenInputs = 0;
-    unsigned char seenSettings[kBodyValueBytes + kSurfaceBytes] = {};
 
     bool dynamic() const { return body && rb && !rb->isKinematic; }
 };
