@@ -31,7 +31,7 @@ static_assert(offsetof(Transform, localRotation) == offsetof(Transform, localPos
               offsetof(PoseSource, scale) == offsetof(PoseSource, rotation) + sizeof(Quat) &&
               kPoseBytes == offsetof(PoseSource, scale) + sizeof(Vec3) - offsetof(PoseSource, position));
 // The checks' fields of an entry lie in its first three cache lines.
-static_assert(offsetof(BodyEntry, activeStep) + sizeof(unsigned) <= 3 * 64 &&
+static_assert(offsetof(BodyEntry, activeStep) + sizeof(unsigned) <= 64 && offsetof(BodyEntry, settingsSeen) < 64 &&
               offsetof(BodyEntry, stepVelocity) + sizeof(Vec3) <= 3 * 64);
 static_assert(offsetof(ColliderSlot, entry) + sizeof(BodyEntry*) <= 64 &&
               offsetof(ColliderSlot, key) + offsetof(ShapeKey, direction) <= 2 * 64);
@@ -208,9 +208,9 @@ void BulletWorld::syncFromTransforms(float dt) {
 void BulletWorld::writeBack() {
     for (auto& ep : entries) {
         BodyEntry& e = *ep;
-        if (!e.bodyInWorld || !e.dynamic()) continue;
+        // Asleep is the common answer: asked before the Rigidbody is read.
+        if (!e.bodyInWorld || !e.body || !e.body->isActive() || !e.dynamic()) continue;
         btRigidBody& b = *e.body;
-        if (!b.isActive()) continue;
         btTransform tr = b.getWorldTransform();
         Vec3 p = fromBt(tr.getOrigin());
         const Constraints& c = e.rb->constraints;

@@ -126,7 +126,8 @@ constexpr std::size_t kBodyValueBytes = 21;
 constexpr std::size_t kSurfaceBytes = 2 * sizeof(float);
 
 // The step's checks and the write-back read the first fields of every entry, so those come
-// first, in as few cache lines as they fit (most entries rest, and each is visited).
+// first, in as few cache lines as they fit (most entries rest, and each is visited); what
+// the contact gathering asks of a resting body is in the first line.
 struct alignas(64) BodyEntry {
     GameObject* object = nullptr;
     Rigidbody* rb = nullptr;
@@ -137,6 +138,8 @@ struct alignas(64) BodyEntry {
     // The world's step inputs `seenSettings` were found holding in.
     std::uint64_t settingsSeenInputs = 0;
     std::uint32_t slotCount = 0;
+    unsigned changedStep = 0;  // the last step in which the body went into or out of the world
+    unsigned activeStep = 0;   // the last step the body began awake
     bool present = false;  // object active in the hierarchy
     bool bodyInWorld = false;
     bool syncedValid = false;
@@ -151,8 +154,6 @@ struct alignas(64) BodyEntry {
     Vec3 lastPos{0};
     Vec3 freezeRef{0};
     Vec3 stepVelocity{0};  // linear velocity at the start of the last step
-    unsigned changedStep = 0;  // the last step in which the body went into or out of the world
-    unsigned activeStep = 0;   // the last step the body began awake
     Quat lastRot = kIdentity;
     Vec3 lastScale{1};
     std::vector<std::unique_ptr<ColliderSlot>> slots;
