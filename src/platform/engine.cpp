@@ -375,6 +375,10 @@ const Engine::KindQuery& Engine::queryKind(const std::type_info& kind, bool (*is
 // active objects, in instantiation order; objects made meanwhile wait for the next walk.
 // An object's activity is read once, before its first component's hook, as an object walk
 // would.
+namespace {
+constexpr std::size_t kWalkAhead = 4;
+}
+
 template <bool FrameHooks>
 void Engine::walk(WorkList& w) {
     const std::uint64_t bound = nextSerial;
@@ -382,6 +386,15 @@ void Engine::walk(WorkList& w) {
     bool currentOn = false;
     w.cursor = 0;
     while (w.cursor < w.slots.size()) {
+        // The components and their objects are scattered over the heap and most hooks are
+        // short: the ones a few places on are asked for ahead.
+        if (w.cursor + kWalkAhead < w.slots.size()) {
+            const ComponentSlot& ahead = w.slots[w.cursor + kWalkAhead];
+            if (ahead.component) {
+                __builtin_prefetch(ahead.component);
+                ahead.object->prefetchActivity();
+            }
+        }
         const ComponentSlot s = w.slots[w.cursor];
         if (s.serial >= bound) break;
         if (!s.component) {
