@@ -7,7 +7,9 @@
 #include "platform/math.hpp"
 #include "platform/sequence.hpp"
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -21,6 +23,38 @@ class GameObject;
 class Component;
 class Collider;
 struct Collision;
+
+// How many times code has changed a value the physics reads from its components (a
+// collider's shape and switch, a Rigidbody's settings; see Watched), over the whole process.
+// While it stays, no such value changed anywhere, and the physics' checks of resting bodies
+// can stand. Several engines may run on threads side by side: each counts the others'
+// changes too, which only costs them a check.
+inline std::atomic<std::uint64_t> physicsValueChanges{0};
+
+// A component value the physics follows: it reads like the value, and every assignment that
+// changes its bytes counts in physicsValueChanges. It gives no reference to change it
+// through, so no change goes uncounted.
+template <class T>
+class Watched {
+public:
+    Watched() = default;
+    Watched(const T& v) : value(v) {}
+    Watched(const Watched& o) : value(o.value) {}
+    Watched& operator=(const T& v) {
+        if (std::memcmp(&value, &v, sizeof(T)) != 0) {
+            value = v;
+            physicsValueChanges.fetch_add(1, std::memory_order_relaxed);
+        }
+        return *this;
+    }
+    Watched& operator=(const Watched& o) { return *this = o.value; }
+    operator const T&() const { return value; }
+    const T& get() const { return value; }
+    const T* operator->() const { return &value; }
+
+private:
+    T value{};
+};
 
 // Shared between an object and every reference to it or its components.
 struct ObjectLife {
@@ -231,7 +265,8 @@ public:
     // The object became active in the hierarchy again after being inactive (not at creation).
     virtual void onActivated() {}
 
-    bool enabled = true;
+    // Off: the engine calls none of its hooks, and a collider takes no part in the physics.
+    Watched<bool> enabled = true;
 
     // The contact hooks this component's class has shown to be empty, as bits: the physics
     // passes it over for those.

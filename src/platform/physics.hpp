@@ -23,22 +23,24 @@ enum class ForceMode {
     Acceleration,    // continuous, ignoring mass
 };
 
+// The values of Rigidbody and the colliders below are Watched: the physics is told of each
+// change, and so checks only what may have changed.
 struct Constraints {
-    bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
-    bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
+    Watched<bool> freezePositionX = false, freezePositionY = false, freezePositionZ = false;
+    Watched<bool> freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
 };
 
 class Rigidbody : public Component {
 public:
-    float mass = 1;
-    float drag = 0;         // linear damping per second
-    float angularDrag = 0.05f;
-    bool useGravity = true;
-    bool isKinematic = false;
-    bool continuousCollision = false;  // swept tests for fast bodies
+    Watched<float> mass = 1;
+    Watched<float> drag = 0;  // linear damping per second
+    Watched<float> angularDrag = 0.05f;
+    Watched<bool> useGravity = true;
+    Watched<bool> isKinematic = false;
+    Watched<bool> continuousCollision = false;  // swept tests for fast bodies
     Constraints constraints;
-    float friction = 0.6f;
-    float restitution = 0;
+    Watched<float> friction = 0.6f;
+    Watched<float> restitution = 0;
 
     Vec3 velocity() const;
     void setVelocity(Vec3 v);
@@ -56,9 +58,9 @@ public:
 
 class Collider : public Component {
 public:
-    bool isTrigger = false;
-    Vec3 center{0};  // in the object's own frame
-    float friction = -1;  // -1: the body's value
+    Watched<bool> isTrigger = false;
+    Watched<Vec3> center = Vec3{0};  // in the object's own frame
+    Watched<float> friction = -1;    // -1: the body's value
     // When set, the collider is heard by and hears of only the colliders of objects with
     // this tag (the gun's sights look for zombies): no event begins between it and any
     // other, and it is swept past them unseen. A pair that began while the tags met ends
@@ -76,28 +78,28 @@ public:
 
 class BoxCollider : public Collider {
 public:
-    Vec3 size{1};
+    Watched<Vec3> size = Vec3{1};
 };
 
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;
+    Watched<float> radius = 0.5f;
 };
 
 // Axis 0 = x, 1 = y, 2 = z; height includes the two caps.
 class CapsuleCollider : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 2;
-    int direction = 1;
+    Watched<float> radius = 0.5f;
+    Watched<float> height = 2;
+    Watched<int> direction = 1;
 };
 
 // A drum: a cylinder about its axis (0 = x, 1 = y, 2 = z).
 class CylinderCollider : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 1;
-    int direction = 2;
+    Watched<float> radius = 0.5f;
+    Watched<float> height = 1;
+    Watched<int> direction = 2;
 };
 
 // The collider of the Terrain on the same object; follows every height write.

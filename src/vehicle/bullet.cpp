@@ -4,7 +4,7 @@
 
 dr::Vec3 targetCentre(const dr::GameObject& target) {
     float c = 0;
-    if (auto* box = target.getComponent<dr::BoxCollider>()) c = box->center.y;
+    if (auto* box = target.getComponent<dr::BoxCollider>()) c = box->center.get().y;
     return target.transform.position() + dr::Vec3{0, c, 0};
 }
 

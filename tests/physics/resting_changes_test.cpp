@@ -171,3 +171,89 @@ TEST(RestingChanges, ASecondColliderAddedAtRestIsWatchedLikeTheFirst) {
         }
     }
 }
+
+// The step passes over the colliders and settings of resting bodies while no watched value
+// changed anywhere: each value it reads must count its changes, whatever the component.
+TEST(RestingChanges, EveryValueTheStepReadsCountsItsChanges) {
+    struct Case {
+        const char* name;
+        std::function<void(RestingScene&, bool changed)> set;
+    };
+    auto capsule = [](RestingScene& s) -> dr::CapsuleCollider& {
+        auto* c = s.post.getComponent<dr::CapsuleCollider>();
+        return c ? *c : s.post.addComponent<dr::CapsuleCollider>();
+    };
+    auto cylinder = [](RestingScene& s) -> dr::CylinderCollider& {
+        auto* c = s.post.getComponent<dr::CylinderCollider>();
+        return c ? *c : s.post.addComponent<dr::CylinderCollider>();
+    };
+    const Case cases[] = {
+        {"box size", [](RestingScene& s, bool on) { s.postBox.size = on ? Vec3{1, 2, 1} : Vec3{1, 1, 1}; }},
+        {"collider centre", [](RestingScene& s, bool on) { s.postBox.center = on ? Vec3{0, 1, 0} : Vec3{0}; }},
+        {"collider friction", [](RestingScene& s, bool on) { s.postBox.friction = on ? 0.2f : -1; }},
+        {"trigger", [](RestingScene& s, bool on) { s.postBox.isTrigger = on; }},
+        {"switch", [](RestingScene& s, bool on) { s.postBox.enabled = !on; }},
+        {"sphere radius", [](RestingScene& s, bool on) { s.ballSphere.radius = on ? 1 : 0.5f; }},
+        {"capsule radius", [=](RestingScene& s, bool on) { capsule(s).radius = on ? 1 : 0.5f; }},
+        {"capsule height", [=](RestingScene& s, bool on) { capsule(s).height = on ? 3 : 2; }},
+        {"capsule axis", [=](RestingScene& s, bool on) { capsule(s).direction = on ? 0 : 1; }},
+        {"cylinder radius", [=](RestingScene& s, bool on) { cylinder(s).radius = on ? 1 : 0.5f; }},
+        {"cylinder height", [=](RestingScene& s, bool on) { cylinder(s).height = on ? 3 : 1; }},
+        {"cylinder axis", [=](RestingScene& s, bool on) { cylinder(s).direction = on ? 0 : 2; }},
+        {"mass", [](RestingScene& s, bool on) { s.rb.mass = on ? 3 : 2; }},
+        {"drag", [](RestingScene& s, bool on) { s.rb.drag = on ? 1 : 0; }},
+        {"angular drag", [](RestingScene& s, bool on) { s.rb.angularDrag = on ? 1 : 0; }},
+        {"gravity", [](RestingScene& s, bool on) { s.rb.useGravity = on; }},
+        {"kinematic", [](RestingScene& s, bool on) { s.rb.isKinematic = on; }},
+        {"swept", [](RestingScene& s, bool on) { s.rb.continuousCollision = on; }},
+        {"body friction", [](RestingScene& s, bool on) { s.rb.friction = on ? 0.1f : 0.6f; }},
+        {"restitution", [](RestingScene& s, bool on) { s.rb.restitution = on ? 0.5f : 0; }},
+        {"x frozen", [](RestingScene& s, bool on) { s.rb.constraints.freezePositionX = on; }},
+        {"y frozen", [](RestingScene& s, bool on) { s.rb.constraints.freezePositionY = on; }},
+        {"z frozen", [](RestingScene& s, bool on) { s.rb.constraints.freezePositionZ = on; }},
+        {"x turn frozen", [](RestingScene& s, bool on) { s.rb.constraints.freezeRotationX = on; }},
+        {"y turn frozen", [](RestingScene& s, bool on) { s.rb.constraints.freezeRotationY = on; }},
+        {"z turn frozen", [](RestingScene& s, bool on) {
+             // Two at once, as the game sets them: both count.
+             s.rb.constraints.freezeRotationZ = s.rb.constraints.freezeRotationY = on;
+         }},
+        {"all frozen", [](RestingScene& s, bool on) {
+             dr::Constraints c;
+             c.freezePositionX = c.freezePositionY = c.freezePositionZ = on;
+             s.rb.constraints = c;
+         }},
+    };
+    RestingScene s;
+    for (const Case& c : cases) {
+        c.set(s, false);  // made (a capsule or cylinder), at its first value
+        const std::uint64_t before = dr::physicsValueChanges.load();
+        c.set(s, false);
+        EXPECT_EQ(dr::physicsValueChanges.load(), before) << c.name << ": the same value again is no change";
+        c.set(s, true);
+        EXPECT_GT(dr::physicsValueChanges.load(), before) << c.name;
+        const std::uint64_t changed = dr::physicsValueChanges.load();
+        c.set(s, false);
+        EXPECT_GT(dr::physicsValueChanges.load(), changed) << c.name << ", set back";
+    }
+    // A zero of the other sign is another value to the step's byte checks.
+    const std::uint64_t before = dr::physicsValueChanges.load();
+    s.postBox.center = Vec3{-0.0f, 0, 0};
+    EXPECT_GT(dr::physicsValueChanges.load(), before);
+}
+
+// Each world keeps its own account of the changes it has seen: a change to one world's
+// resting object is seen by that world even when another world stepped in between.
+TEST(RestingChanges, AChangeIsSeenWhateverAnotherWorldSawOfIt) {
+    RestingScene seen, other;
+    ASSERT_NEAR(seen.topAt(0), 1, 1e-3f);
+    seen.postBox.size = Vec3{1, 3, 1};
+    steps(other.e, 1);
+    steps(seen.e, 1);
+    EXPECT_NEAR(seen.topAt(0), 2, 1e-3f);
+    EXPECT_NEAR(other.topAt(0), 1, 1e-3f);
+    // And the other way about: a world that stepped since sees a change made after that.
+    other.postBox.center = Vec3{0, 1, 0};
+    steps(seen.e, 2);
+    steps(other.e, 1);
+    EXPECT_NEAR(other.topAt(0), 2, 1e-3f);
+}

@@ -119,8 +119,8 @@ TEST_F(RunWorld, ContentTemplatesCarryTheirBehaviour) {
             ASSERT_NE(box, nullptr);
             EXPECT_FALSE(box->isTrigger);
             // The gun aims at the body's middle; the box stands just clear of the ground.
-            EXPECT_GE(box->center.y - box->size.y / 2, 0.0f);
-            EXPECT_LE(box->center.y - box->size.y / 2, 0.2f);
+            EXPECT_GE(box->center.get().y - box->size.get().y / 2, 0.0f);
+            EXPECT_LE(box->center.get().y - box->size.get().y / 2, 0.2f);
             ASSERT_NE(z.getComponent<dr::AudioSource>(), nullptr);
             EXPECT_TRUE(z.getComponent<dr::AudioSource>()->clip);
         }

@@ -54,6 +54,7 @@ void BulletWorld::addRigidbody(Rigidbody& rb) {
     }
     e.rb = &rb;
     e.settingsSeen = false;
+    e.quietIn = 0;
     rb.handle = &e;
     markDirty(e);
 }
@@ -68,6 +69,7 @@ void BulletWorld::removeRigidbody(Rigidbody& rb) {
     e->placeholder.reset();
     e->rb = nullptr;
     e->settingsSeen = false;
+    e->quietIn = 0;
     markDirty(*e);
     dropEntryIfEmpty(*e);
 }
@@ -86,6 +88,7 @@ void BulletWorld::addCollider(Collider& c) {
     e.firstSlot = e.slots.front().get();
     e.firstCollider = e.firstSlot->collider;
     e.slotCount = std::uint32_t(e.slots.size());
+    e.quietIn = 0;
     markDirty(e);
     if (!pendingIgnores.empty()) takePendingIgnores();
 }
@@ -117,6 +120,7 @@ void BulletWorld::removeCollider(Collider& c) {
             e.firstSlot = e.slots.empty() ? nullptr : e.slots.front().get();
             e.firstCollider = e.firstSlot ? e.firstSlot->collider : nullptr;
             e.slotCount = std::uint32_t(e.slots.size());
+            e.quietIn = 0;
             if (dispatching) retiredSlots.push_back(std::move(gone));
             break;
         }
@@ -290,6 +294,7 @@ void BulletWorld::rebuild(BodyEntry& e) {
     e.dirty = false;
     e.syncedValid = false;
     e.settingsSeen = false;
+    e.quietIn = 0;
 
     const Transform& t = e.object->transform;
     e.present = e.object->activeInHierarchy();
@@ -412,6 +417,7 @@ bool BulletWorld::applySettings(BodyEntry& e, float dt, bool force) {
     if (!force && s.isKinematic != e.applied.isKinematic) return false;
     e.applied = s;
     e.settingsSeen = false;
+    e.quietIn = 0;
     btRigidBody& b = *e.body;
     if (!s.isKinematic) {
         b.setMassProps(s.mass, toBt(e.unitInertia * s.mass));

@@ -104,9 +104,12 @@ namespace {
 
 constexpr std::size_t kSyncAhead = 4;
 
-void prefetchSyncReads(const BodyEntry& e) {
+void prefetchSyncReads(const BodyEntry& e, std::uint64_t quietEpoch) {
     e.object->prefetchActivity();
     __builtin_prefetch(&e.object->transform.localPosition);
+    if (e.body) __builtin_prefetch(&e.body->getLinearVelocity());
+    // A quiet entry's colliders and Rigidbody are not read.
+    if (e.quietIn == quietEpoch) return;
     if (const ColliderSlot* s = e.firstSlot) {
         __builtin_prefetch(s);
         const char* c = reinterpret_cast<const char*>(e.firstCollider);
@@ -114,7 +117,6 @@ void prefetchSyncReads(const BodyEntry& e) {
         __builtin_prefetch(c + 64);
     }
     if (e.rb) __builtin_prefetch(&e.rb->mass);
-    if (e.body) __builtin_prefetch(&e.body->getLinearVelocity());
 }
 
 }  // namespace
@@ -124,6 +126,14 @@ void BulletWorld::syncFromTransforms(float dt) {
         syncedDt = dt;
         syncedGravity = gravityValue;
         ++stepInputs;
+    }
+    // Code changes a collider or a Rigidbody rarely: in most steps nothing the checks below
+    // read has changed since the last one, and an entry whose checks all held then holds now.
+    const std::uint64_t changes = physicsValueChanges.load(std::memory_order_relaxed);
+    if (changes != quietChanges || stepInputs != quietInputs) {
+        quietChanges = changes;
+        quietInputs = stepInputs;
+        ++quietEpoch;
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::size_t count = entries.size();
@@ -137,7 +147,7 @@ void BulletWorld::syncFromTransforms(float dt) {
             __builtin_prefetch(far + 64);
             __builtin_prefetch(far + 128);
         }
-        if (i + kSyncAhead < count) prefetchSyncReads(*entries[i + kSyncAhead]);
+        if (i + kSyncAhead < count) prefetchSyncReads(*entries[i + kSyncAhead], quietEpoch);
         BodyEntry& e = *entries[i];
         const bool present = e.object->activeInHierarchy();
         if (present != e.present) {
@@ -157,10 +167,16 @@ void BulletWorld::syncFromTransforms(float dt) {
         const bool unmoved = e.syncedValid && (samePoseBytes(t, parentVersion, e.synced) ||
                                                 samePoseSource(t, parentVersion, e.synced));
         bool needRebuild = !unmoved && lossyScale(t) != e.lastScale;
-        for (std::uint32_t k = 0; k < e.slotCount; ++k) {
+        // Whether every check below held by its bytes alone (so holds again until something
+        // it reads changes).
+        const bool wasQuiet = e.quietIn == quietEpoch;
+        bool quiet = true;
+        const std::uint32_t checkedSlots = wasQuiet ? 0 : e.slotCount;
+        for (std::uint32_t k = 0; k < checkedSlots; ++k) {
             if (needRebuild) break;
             ColliderSlot* s = k == 0 ? e.firstSlot : e.slots[k].get();
             if (!shapeBytesHold(*s)) {
+                quiet = false;
                 if (!shapeHolds(*s->collider, s->kind, e.lastScale, s->key)) {
                     needRebuild = true;
                     break;
@@ -169,6 +185,7 @@ void BulletWorld::syncFromTransforms(float dt) {
             }
             const bool enabled = s->collider->enabled;
             if (enabled == s->wantEnabled) continue;
+            quiet = false;
             s->wantEnabled = enabled;
             if (partOfBody(e, *s)) {
                 needRebuild = true;  // the body's shape changes
@@ -180,12 +197,14 @@ void BulletWorld::syncFromTransforms(float dt) {
                 }
             }
         }
-        if (e.body && e.rb && !settingsBytesHold(e, stepInputs)) {
+        if (!wasQuiet && e.body && e.rb && !settingsBytesHold(e, stepInputs)) {
+            quiet = false;
             if (settingsHold(e, dt, gravityValue))
                 rememberSettings(e, stepInputs);
             else if (!applySettings(e, dt, false))
                 needRebuild = true;
         }
+        if (!wasQuiet && quiet && !needRebuild) e.quietIn = quietEpoch;
         if (needRebuild) {
             rebuild(e);
         } else if (!unmoved) {

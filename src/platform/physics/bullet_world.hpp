@@ -134,7 +134,11 @@ struct alignas(64) BodyEntry {
     std::unique_ptr<btRigidBody> body;
     // slots[0] and the number of slots, read without the list's own memory.
     ColliderSlot* firstSlot = nullptr;
-    Collider* firstCollider = nullptr;  // its collider, fetched ahead by the sync
+    // The world's quiet epoch (BulletWorld::quietEpoch) in which the sync last found every
+    // collider's shape and switch and the Rigidbody's settings holding by their bytes; while
+    // the epoch stays, nothing those checks read has changed. 0 after anything else changed
+    // what they compare with.
+    std::uint64_t quietIn = 0;
     // The world's step inputs `seenSettings` were found holding in.
     std::uint64_t settingsSeenInputs = 0;
     std::uint32_t slotCount = 0;
@@ -156,6 +160,7 @@ struct alignas(64) BodyEntry {
     Vec3 stepVelocity{0};  // linear velocity at the start of the last step
     Quat lastRot = kIdentity;
     Vec3 lastScale{1};
+    Collider* firstCollider = nullptr;  // firstSlot's collider, fetched ahead by the sync
     std::vector<std::unique_ptr<ColliderSlot>> slots;
     BulletWorld* world = nullptr;
     std::shared_ptr<ObjectLife> life;
@@ -173,7 +178,7 @@ struct alignas(64) BodyEntry {
 inline BodySettings settingsOf(const BodyEntry& e, float dt, Vec3 gravity) {
     const Rigidbody& rb = *e.rb;
     BodySettings s;
-    s.mass = std::max(rb.mass, 1e-4f);
+    s.mass = std::max(rb.mass.get(), 1e-4f);
     s.drag = rb.drag;
     s.angularDrag = rb.angularDrag;
     s.friction = rb.friction;
@@ -204,7 +209,7 @@ inline bool settingsHold(const BodyEntry& e, float dt, Vec3 gravity) {
     const Rigidbody& rb = *e.rb;
     const BodySettings& a = e.applied;
     const Constraints& c = rb.constraints;
-    if (!(a.mass == std::max(rb.mass, 1e-4f) && a.drag == rb.drag && a.angularDrag == rb.angularDrag &&
+    if (!(a.mass == std::max(rb.mass.get(), 1e-4f) && a.drag == rb.drag && a.angularDrag == rb.angularDrag &&
           a.restitution == rb.restitution && a.dt == dt && a.useGravity == rb.useGravity &&
           a.isKinematic == rb.isKinematic && a.ccd == rb.continuousCollision && a.freeze[0] == c.freezePositionX &&
           a.freeze[1] == c.freezePositionY && a.freeze[2] == c.freezePositionZ && a.freeze[3] == c.freezeRotationX &&
@@ -358,6 +363,11 @@ private:
     std::uint64_t stepInputs = 1;
     float syncedDt = 0;
     Vec3 syncedGravity{0};
+    // Changes whenever the step inputs or any watched component value (physicsValueChanges)
+    // changed since the last sync; an entry found quiet in this epoch needs no checks of its
+    // colliders and settings.
+    std::uint64_t quietEpoch = 1;
+    std::uint64_t quietChanges = 0, quietInputs = 0;
 
     // Contacts of the last step and the step before, sorted; events waiting for dispatch.
     std::vector<PairContact> current, previous;
@@ -502,13 +512,13 @@ inline ShapeKey shapeKeyOf(const Collider& c, ShapeKind kind, Vec3 scale) {
     case ShapeKind::Capsule: {
         const auto& capsule = static_cast<const CapsuleCollider&>(c);
         k.size = Vec3{capsule.radius, capsule.height, 0};
-        k.direction = std::clamp(capsule.direction, 0, 2);
+        k.direction = std::clamp(capsule.direction.get(), 0, 2);
         break;
     }
     case ShapeKind::Cylinder: {
         const auto& cylinder = static_cast<const CylinderCollider&>(c);
         k.size = Vec3{cylinder.radius, cylinder.height, 0};
-        k.direction = std::clamp(cylinder.direction, 0, 2);
+        k.direction = std::clamp(cylinder.direction.get(), 0, 2);
         break;
     }
     case ShapeKind::Terrain:
@@ -531,19 +541,19 @@ inline bool shapeHolds(const Collider& c, ShapeKind kind, Vec3 scale, const Shap
     if (k.kind != kind || !(k.friction == c.friction)) return false;
     if (kind == ShapeKind::Terrain)
         return !k.trigger && k.center == Vec3{0} && k.scale == Vec3{1} && k.direction == 0 && k.size == Vec3{0};
-    if (k.trigger != c.isTrigger || k.center != c.center || k.scale != scale) return false;
+    if (k.trigger != c.isTrigger || k.center != c.center.get() || k.scale != scale) return false;
     switch (kind) {
     case ShapeKind::Box:
-        return k.direction == 0 && k.size == static_cast<const BoxCollider&>(c).size;
+        return k.direction == 0 && k.size == static_cast<const BoxCollider&>(c).size.get();
     case ShapeKind::Sphere:
         return k.direction == 0 && k.size == Vec3{static_cast<const SphereCollider&>(c).radius, 0, 0};
     case ShapeKind::Capsule: {
         const auto& capsule = static_cast<const CapsuleCollider&>(c);
-        return k.direction == std::clamp(capsule.direction, 0, 2) && k.size == Vec3{capsule.radius, capsule.height, 0};
+        return k.direction == std::clamp(capsule.direction.get(), 0, 2) && k.size == Vec3{capsule.radius, capsule.height, 0};
     }
     case ShapeKind::Cylinder: {
         const auto& cylinder = static_cast<const CylinderCollider&>(c);
-        return k.direction == std::clamp(cylinder.direction, 0, 2) &&
+        return k.direction == std::clamp(cylinder.direction.get(), 0, 2) &&
                k.size == Vec3{cylinder.radius, cylinder.height, 0};
     }
     case ShapeKind::Terrain:
