@@ -384,41 +384,48 @@ void Engine::walk(WorkList& w) {
     const std::uint64_t bound = nextSerial;
     std::uint64_t current = 0;
     bool currentOn = false;
-    w.cursor = 0;
-    while (w.cursor < w.slots.size()) {
-        // The components and their objects are scattered over the heap and most hooks are
-        // short: the ones a few places on are asked for ahead.
-        if (w.cursor + kWalkAhead < w.slots.size()) {
-            const ComponentSlot& ahead = w.slots[w.cursor + kWalkAhead];
-            if (ahead.component) {
-                __builtin_prefetch(ahead.component);
-                ahead.object->prefetchActivity();
+    std::size_t i = 0;
+    for (;;) {
+        // Up to the next hook to call. Only hooks change the list (an object's activity is
+        // only read), so between two hooks it is read once.
+        const ComponentSlot* const slots = w.slots.data();
+        const std::size_t count = w.slots.size();
+        Component* c = nullptr;
+        for (; i < count; ++i) {
+            // The components and their objects are scattered over the heap and most hooks
+            // are short: the ones a few places on are asked for ahead.
+            if (i + kWalkAhead < count) {
+                const ComponentSlot& ahead = slots[i + kWalkAhead];
+                if (ahead.component) {
+                    __builtin_prefetch(ahead.component);
+                    ahead.object->prefetchActivity();
+                }
+            }
+            const ComponentSlot& s = slots[i];
+            if (s.serial >= bound) break;
+            if (!s.component) continue;
+            if (s.serial != current) {
+                current = s.serial;
+                currentOn = s.object->activeInHierarchy();  // slots are only kept for live objects
+            }
+            if (currentOn && s.component->enabled && s.component->hasStarted) {
+                c = s.component;
+                break;
             }
         }
-        const ComponentSlot s = w.slots[w.cursor];
-        if (s.serial >= bound) break;
-        if (!s.component) {
-            ++w.cursor;
-            continue;
-        }
-        if (s.serial != current) {
-            current = s.serial;
-            currentOn = s.object->activeInHierarchy();  // slots are only kept for live objects
-        }
-        Component* c = s.component;
-        if (!currentOn || !c->enabled || !c->hasStarted) {
-            ++w.cursor;
-            continue;
-        }
+        if (!c) break;
+        w.cursor = i;
         w.cursorGone = false;
         if constexpr (FrameHooks) c->onFrame();
         else c->onPhysicsStep();
+        // Slots added or taken away before the cursor have moved it.
+        i = w.cursor;
         if (w.cursorGone) continue;  // its object went meanwhile; the cursor is past it
         if (FrameHooks ? c->noFrameHook : c->noStepHook) {
-            w.slots[w.cursor].component = nullptr;
+            w.slots[i].component = nullptr;
             w.anyIdle = true;
         }
-        ++w.cursor;
+        ++i;
     }
     w.cursor = std::size_t(-1);
     if (w.anyIdle) {
