@@ -6,6 +6,7 @@
 #include "platform/physics/bullet_world.hpp"
 
 #include "platform/engine.hpp"
+#include "platform/physics/step_world.hpp"
 
 #include <mutex>
 
@@ -60,25 +61,30 @@ struct PairFilter : btOverlapFilterCallback {
 //
 // This is also the moment before contacts are looked for: a body awake now has its contact
 // points brought up to date in this step, so it is marked (see BulletWorld::resting).
-class GameDynamicsWorld : public btDiscreteDynamicsWorld {
+class GameDynamicsWorld : public StepWorld {
 public:
     GameDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
                       btCollisionConfiguration* config, const unsigned& stepCount)
-        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), stepCount(stepCount) {}
+        : StepWorld(dispatcher, broadphase, solver, config), stepCount(stepCount) {}
 
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (!body->isActive()) continue;
-            if (BodyEntry* e = BulletWorld::entryOf(body)) e->activeStep = stepCount;
-            if (body->isStaticOrKinematicObject()) continue;
-            body->applyDamping(timeStep);
-            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        if (const std::vector<btRigidBody*>* awake = awakeBodies()) {
+            for (btRigidBody* body : *awake) predict(*body, timeStep);
+            return;
         }
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) predict(*m_nonStaticRigidBodies[i], timeStep);
     }
 
 private:
+    void predict(btRigidBody& body, btScalar timeStep) {
+        if (!body.isActive()) return;
+        if (BodyEntry* e = BulletWorld::entryOf(&body)) e->activeStep = stepCount;
+        if (body.isStaticOrKinematicObject()) return;
+        body.applyDamping(timeStep);
+        body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+    }
+
     const unsigned& stepCount;
 };
 
