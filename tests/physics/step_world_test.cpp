@@ -30,12 +30,14 @@ struct Sim {
     std::vector<bool> inWorld;
     std::vector<std::unique_ptr<btCollisionObject>> statics;
 
-    explicit Sim(bool stepWorld) {
+    Sim(bool stepWorld, bool boxAll) {
         if (stepWorld)
             world = std::make_unique<StepWorld>(&dispatcher, &broadphase, &solver, &config);
         else
             world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
         world->setGravity(btVector3(0, -9.81f, 0));
+        // The game re-boxes only active objects; Bullet's default re-boxes all.
+        world->setForceUpdateAllAabbs(boxAll);
     }
     ~Sim() {
         for (std::size_t i = 0; i < bodies.size(); ++i)
@@ -137,7 +139,8 @@ std::vector<int> stacks(Sim& s, int stackCount, int height) {
 struct Scene {
     const char* name;
     int steps;
-    bool wakes;  // something asleep must be woken in it
+    bool wakes;   // something asleep must be woken in it
+    bool boxAll;  // every object re-boxed every step (Bullet's default), or only active ones
     std::function<void(Sim&)> build;
     std::function<void(Sim&, int)> beforeStep;
 };
@@ -184,8 +187,8 @@ std::string differs(Sim& a, Sim& b) {
 void noEvents(Sim&, int) {}
 
 const Scene kScenes[] = {
-    {"stacks fall asleep", 400, false, [](Sim& s) { stacks(s, 4, 4); }, noEvents},
-    {"a sleeper is pushed, given a push unawares, and things come and go", 520, true,
+    {"stacks fall asleep", 400, false, true, [](Sim& s) { stacks(s, 4, 4); }, noEvents},
+    {"a sleeper is pushed, given a push unawares, and things come and go", 520, true, false,
      [](Sim& s) { stacks(s, 4, 4); },
      [](Sim& s, int step) {
          // bodies 0 is the ramp; 1..16 the stacks, bottom up; 17 the ball
@@ -203,7 +206,7 @@ const Scene kScenes[] = {
          if (step == 330) s.remove(2);                        // taken from the middle of the list
          if (step == 360) s.box({0.5f, 0.5f, 0.5f}, 1.0f, {30, 0.5f, 0});
      }},
-    {"kinematic movers sweep through sleeping stacks", 640, true, [](Sim& s) {
+    {"kinematic movers sweep through sleeping stacks", 640, true, false, [](Sim& s) {
          stacks(s, 4, 3);
          s.kinematic({0.5f, 0.5f, 3}, {-14, 0.6f, 0});
          s.kinematic({0.5f, 0.5f, 0.5f}, {-14, 2.6f, 0}, true);
@@ -214,7 +217,7 @@ const Scene kScenes[] = {
          // the second one goes through the stacks' tops, stops, and falls asleep
          if (step >= 250 && step < 380) s.moveKinematic(mover + 1, {-14 + 0.2f * float(step - 250), 2.6f, 0});
      }},
-    {"islands join and part", 480, true, [](Sim& s) {
+    {"islands join and part", 480, true, true, [](Sim& s) {
          stacks(s, 2, 2);
          for (int k = 0; k < 5; ++k) s.box({0.5f, 0.5f, 0.5f}, 1.0f, {6.0f + 1.05f * float(k), 0.5f, 0});
      },
@@ -228,7 +231,7 @@ const Scene kScenes[] = {
              s.at(9).setLinearVelocity({0, 6, 3});
          }
      }},
-    {"a fast ball meets a sleeping wall", 420, true, [](Sim& s) {
+    {"a fast ball meets a sleeping wall", 420, true, false, [](Sim& s) {
          stacks(s, 3, 3);
          for (int k = 0; k < 4; ++k) s.box({0.2f, 1.0f, 1.0f}, 2.0f, {12, 1.0f, -3.0f + 2.01f * float(k)});
          const int ball = s.sphere(0.1f, 0.5f, {-30, 0.6f, 0});
@@ -249,7 +252,7 @@ class StepWorldMatchesBullet : public testing::TestWithParam<Scene> {};
 
 TEST_P(StepWorldMatchesBullet, EveryStepBitForBit) {
     const Scene& scene = GetParam();
-    Sim bullet(false), ours(true);
+    Sim bullet(false, scene.boxAll), ours(true, scene.boxAll);
     scene.build(bullet);
     scene.build(ours);
     int mostAsleep = 0, wakes = 0;

@@ -100,6 +100,29 @@ public:
             return false;
         return btCollisionDispatcher::needsResponse(a, b);
     }
+
+    // Bullet hands every pair to the near callback through a callback object, and the near
+    // callback (ours, as Bullet's own) passes over a pair with neither side active at once:
+    // most pairs, resting crates on the ground. Those are passed over here before any call;
+    // the rest go to the near callback in the pair cache's order, as Bullet sends them (the
+    // near callback never removes a pair).
+    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override {
+        if (info.m_deterministicOverlappingPairs || dispatcher != this ||
+            !dynamic_cast<btHashedOverlappingPairCache*>(cache)) {
+            btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, dispatcher);
+            return;
+        }
+        btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+        const btNearCallback nearCallback = getNearCallback();
+        for (int i = 0; i < pairs.size(); ++i) {
+            btBroadphasePair& pair = pairs[i];
+            const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            if (!a->isActive() && !b->isActive()) continue;
+            nearCallback(pair, *this, info);
+        }
+    }
 };
 
 }  // namespace

@@ -138,6 +138,7 @@ void StepWorld::readOrder() {
                 kinematics.push_back(body);
         }
     }
+    dynamicAtRank.assign(std::size_t(m_nonStaticRigidBodies.size()), 0);
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         const int w = body->getWorldArrayIndex();
@@ -146,7 +147,13 @@ void StepWorld::readOrder() {
             continue;
         }
         rankAt[std::size_t(w)] = i;
+        dynamicAtRank[std::size_t(i)] = !body->isStaticOrKinematicObject();
     }
+    // What is not in the moving list: static colliders, triggers, and bodies Bullet counts
+    // static (among them kinematic bodies made with no mass).
+    others.clear();
+    for (int i = 0; i < count; ++i)
+        if (rankAt[std::size_t(i)] < 0) others.push_back(m_collisionObjects[i]);
     orderDirty = false;
 }
 
@@ -178,7 +185,9 @@ void StepWorld::saveKinematicState(btScalar timeStep) {
     stepping = true;
     plainStep = plainIslands || m_constraints.size() > 0 || m_actions.size() > 0 ||
                 !m_islandManager->getSplitIslands() || gDisableDeactivation || gDeactivationTime == btScalar(0) ||
-                m_synchronizeAllMotionStates || m_applySpeculativeContactRestitution;
+                m_synchronizeAllMotionStates || m_applySpeculativeContactRestitution ||
+                m_internalPreTickCallback != nullptr ||
+                std::size_t(m_nonStaticRigidBodies.size()) != dynamicAtRank.size();
     awakeAtStart.clear();
     oddSleepers.clear();
     for (const btRigidBody* body : kinematics)
@@ -187,7 +196,7 @@ void StepWorld::saveKinematicState(btScalar timeStep) {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
             const bool dynamic = !body->isStaticOrKinematicObject();
-            if (dynamic != (elementOf(body) >= 0)) {
+            if (dynamic != bool(dynamicAtRank[std::size_t(i)])) {
                 plainStep = true;  // a body changed kind in the world
                 break;
             }
@@ -240,6 +249,25 @@ void StepWorld::createPredictiveContacts(btScalar timeStep) {
             moving.push_back(body);
     }
     if (!moving.empty()) createPredictiveContactsInternal(moving.data(), int(moving.size()), timeStep);
+}
+
+void StepWorld::updateAabbs() {
+    if (!stepping || plainStep || m_forceUpdateAllAabbs) {
+        btDiscreteDynamicsWorld::updateAabbs();
+        return;
+    }
+    // Bullet re-boxes every active object, in the world's object order (the order the
+    // broadphase meets new pairs in); the moving bodies asleep since the step began are
+    // passed over without being looked at.
+    boxed.clear();
+    for (btRigidBody* body : awakeAtStart)
+        if (body->isActive()) boxed.push_back(body);
+    for (btCollisionObject* o : others)
+        if (o->isActive()) boxed.push_back(o);
+    std::sort(boxed.begin(), boxed.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+    for (btCollisionObject* o : boxed) updateSingleAabb(o);
 }
 
 void StepWorld::calculateSimulationIslands() {

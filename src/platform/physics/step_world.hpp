@@ -52,6 +52,7 @@ public:
     void clearForces() override;
     void applyGravity() override;
     void solveConstraints(btContactSolverInfo& solverInfo) override;
+    void updateAabbs() override;
 
     // During a step this world takes over: the bodies awake when it began, in the world's
     // body order (null when Bullet's own code steps it).
@@ -88,6 +89,8 @@ private:
     // By world array index: the element, or -1; and the place in the non-static body list.
     std::vector<int> elementAt;
     std::vector<int> rankAt;
+    std::vector<unsigned char> dynamicAtRank;      // by place in the non-static body list
+    std::vector<btCollisionObject*> others;        // objects outside that list, in world order
     std::vector<btRigidBody*> kinematics;
 
     // This step.
@@ -99,6 +102,7 @@ private:
     std::vector<std::pair<int, int>> walked;  // (island, element) of the walked islands, sorted
     std::vector<btRigidBody*> touched;        // bodies of the walked islands
     std::vector<btRigidBody*> moving;         // those awake, to integrate
+    std::vector<btCollisionObject*> boxed;    // active objects, to re-box
     btAlignedObjectArray<btPersistentManifold*> islandManifolds;
     btAlignedObjectArray<btCollisionObject*> islandBodies;
     btAlignedObjectArray<btCollisionObject*> batchBodies;
