@@ -59,7 +59,7 @@ void PlayerData::onQuit() {
 }
 
 void PlayerData::showTotalCoins() {
-    if (totalCoinsText) totalCoinsText->text = std::to_string(totalCoinsValue);
+    if (totalCoinsText) shownCoins.show(totalCoinsText->text, totalCoinsValue, [](int32_t v) { return std::to_string(v); });
 }
 
 void PlayerData::showBestScoreObject() {
@@ -79,10 +79,12 @@ void PlayerData::showBestScore() {
         best = bestScoreValueLV2;
     else
         return;
-    // "%.0f" prints any float's whole value without overflow; + 0.0 turns -0 into 0.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", dr::roundHalfEven(best) + 0.0);
-    bestScoreText->text = buf;
+    shownBest.show(bestScoreText->text, best, [](float v) {
+        // "%.0f" prints any float's whole value without overflow; + 0.0 turns -0 into 0.
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.0f", dr::roundHalfEven(v) + 0.0);
+        return std::string(buf);
+    });
 }
 
 void PlayerData::SavePlayerData() {

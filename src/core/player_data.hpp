@@ -6,6 +6,7 @@
 // destroys itself at creation. Other components look the object up by name (or use
 // `Instance`), keep the reference and read and write the public fields directly.
 #include "platform/object.hpp"
+#include "platform/shown_text.hpp"
 
 #include <cstdint>
 
@@ -88,4 +89,7 @@ private:
     void showTotalCoins();
     void showBestScoreObject();
     void showBestScore();
+    // What the frame hook last wrote into each text.
+    dr::ShownText<int32_t> shownCoins;
+    dr::ShownText<float> shownBest;
 };

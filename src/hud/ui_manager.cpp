@@ -61,8 +61,10 @@ void UIManager::onStart() {
 
 void UIManager::onFrame() {
     // 1.
-    if (currentGameScoreText) currentGameScoreText->text = dr::formatGeneral(currentGameScoreValue);
-    if (currnetGameKillsText) currnetGameKillsText->text = std::to_string(currentGameKills);
+    auto general = [](float v) { return dr::formatGeneral(v); };
+    auto whole = [](int v) { return std::to_string(v); };
+    if (currentGameScoreText) shownScore.show(currentGameScoreText->text, currentGameScoreValue, general);
+    if (currnetGameKillsText) shownKills.show(currnetGameKillsText->text, currentGameKills, whole);
     if (mainRoller) {
         // 2.
         currentHealth = mainRoller->health;
@@ -76,10 +78,10 @@ void UIManager::onFrame() {
         if (boosterFillImage) boosterFillImage->fillAmount = fillOf(currentBoosterStorage, startBoosterStorage);
     }
     // 6.
-    if (ammoStorageText && mainWeapon) ammoStorageText->text = std::to_string(mainWeapon->ammo);
+    if (ammoStorageText && mainWeapon) shownAmmo.show(ammoStorageText->text, mainWeapon->ammo, whole);
     // 7.
-    if (healthAmountText) healthAmountText->text = wholeNumber(currentHealth);
-    if (boosterAmountText) boosterAmountText->text = wholeNumber(currentBoosterStorage);
+    if (healthAmountText) shownHealth.show(healthAmountText->text, currentHealth, wholeNumber);
+    if (boosterAmountText) shownBooster.show(boosterAmountText->text, currentBoosterStorage, wholeNumber);
 }
 
 void UIManager::showHealthColour() {

@@ -3,6 +3,7 @@
 // the death screen with the second credit of the run's coins, and the way out of a run.
 #include "platform/engine.hpp"
 #include "platform/media.hpp"
+#include "platform/shown_text.hpp"
 #include "platform/ui.hpp"
 
 #include <string>
@@ -82,4 +83,7 @@ private:
     int creditOwed = 0;
     int creditAdded = 0;
     bool creditRunning = false;
+    // What the frame hook last wrote into each text.
+    dr::ShownText<float> shownScore, shownHealth, shownBooster;
+    dr::ShownText<int> shownKills, shownAmmo;
 };

@@ -4,6 +4,7 @@
 #include "vehicle/run_fixture.hpp"
 
 #include <string>
+#include <vector>
 
 using namespace runtest;
 
@@ -87,6 +88,43 @@ TEST_F(HudTest, ShowsScoreKillsAmmoAndTheThreeBars) {
     EXPECT_EQ(ui().currentGameScoreText->text, dr::formatGeneral(ui().currentGameScoreValue));
     ui().CurrentGameCoinsAdd();
     EXPECT_EQ(ui().currentGameCoinsValue, 1);
+}
+
+// The numbers are made again only when their value changed or something else wrote the text;
+// either way every frame ends with the text of the value as it is.
+TEST_F(HudTest, EachNumberShowsItsValueAfterEveryFrameWhateverWroteItsText) {
+    start();
+    using Texts = std::vector<std::string>;
+    // The score is the distance the frame worked out: its text is that value's.
+    auto texts = [&] {
+        EXPECT_EQ(ui().currentGameScoreText->text, dr::formatGeneral(ui().currentGameScoreValue));
+        return Texts{ui().currnetGameKillsText->text, ui().ammoStorageText->text, ui().healthAmountText->text,
+                     ui().boosterAmountText->text};
+    };
+    auto set = [&](int kills, int ammo, float health, float booster) {
+        ui().currentGameKills = kills;
+        weapon().ammo = ammo;
+        roller().health = health;
+        roller().boostingStorage = booster;
+    };
+    set(2, 7, 80, 10);
+    show();
+    EXPECT_EQ(texts(), (Texts{"2", "7", "80", "10"}));
+    show();  // nothing changed
+    EXPECT_EQ(texts(), (Texts{"2", "7", "80", "10"}));
+    set(3, 6, 79.6f, 0);
+    show();
+    EXPECT_EQ(texts(), (Texts{"3", "6", "80", "0"}));
+    // Written by someone else, the values unchanged: shown again.
+    for (auto* t : {&ui().currnetGameKillsText->text, &ui().ammoStorageText->text, &ui().healthAmountText->text,
+                    &ui().boosterAmountText->text, &ui().currentGameScoreText->text})
+        *t = "?";
+    show();
+    EXPECT_EQ(texts(), (Texts{"3", "6", "80", "0"}));
+    // Back to the first values.
+    set(2, 7, 80, 10);
+    show();
+    EXPECT_EQ(texts(), (Texts{"2", "7", "80", "10"}));
 }
 
 struct GainCase {

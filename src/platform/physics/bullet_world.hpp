@@ -11,6 +11,10 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -575,8 +579,24 @@ inline bool shapeHolds(const Collider& c, ShapeKind kind, Vec3 scale, const Shap
 constexpr std::size_t kPoseBytes = 2 * sizeof(Vec3) + sizeof(Quat);
 
 inline bool samePoseBytes(const Transform& t, std::uint64_t parentVersion, const PoseSource& s) {
-    return std::memcmp(&t.localPosition, &s.position, kPoseBytes) == 0 && t.parent() == s.parent &&
-           parentVersion == s.parentVersion;
+#if defined(__SSE2__)
+    // Read every step for every object: the 40 bytes as two 16-byte and one 8-byte compare,
+    // without a branch between them.
+    static_assert(kPoseBytes == 40);
+    const char* a = reinterpret_cast<const char*>(&t.localPosition);
+    const char* b = reinterpret_cast<const char*>(&s.position);
+    const __m128i d = _mm_or_si128(
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))),
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16)),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16))));
+    std::uint64_t tailA, tailB;
+    std::memcpy(&tailA, a + 32, sizeof tailA);
+    std::memcpy(&tailB, b + 32, sizeof tailB);
+    const bool same = (_mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) == 0xFFFF) & (tailA == tailB);
+#else
+    const bool same = std::memcmp(&t.localPosition, &s.position, kPoseBytes) == 0;
+#endif
+    return same && t.parent() == s.parent && parentVersion == s.parentVersion;
 }
 
 // The values of a collider's own class that its shape is made from: where they start and
