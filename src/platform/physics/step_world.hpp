@@ -25,10 +25,12 @@
 // the order is no part of any result), and objects' update counters.
 //
 // It needs what Bullet's own island manager needs, plus: objects change between dynamic,
-// kinematic and static only while out of the world (each is checked on every walk, and a
-// change sends the step to Bullet's own code). A world with joints, without split islands,
-// with deactivation switched off, or holding a dynamic object that is no rigid body steps as
-// Bullet's does.
+// kinematic and static only while out of the world (the bodies in Bullet's moving list and
+// the kinematic bodies are checked every step, and a change sends the step to Bullet's own
+// code; static colliders are not), and nothing wakes a body between the step's start and
+// its collision pass (neither Bullet's motion prediction nor ours does). A world with joints,
+// actions, a pre-tick callback, without split islands, with deactivation switched off, or
+// holding a dynamic object that is no rigid body steps as Bullet's does.
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
