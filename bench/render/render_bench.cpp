@@ -4,6 +4,9 @@
 // The window's headline figure is BM_AutopilotForest/100 (render scale 1):
 //   ... render_bench --benchmark_filter='BM_AutopilotForest/100/' --benchmark_format=json
 // gives it as JSON (counters "fps" and "cpu_ms"); frames are not held to the display.
+// "raster_ms" (the rasterizer's threads' CPU), "game_ms" (the game's thread) and "ms_submit"
+// (the frame's drawing calls after the swap, which one raster thread waits through) tell
+// which side holds the frame back.
 #include "app/autopilot.hpp"
 #include "app/cli.hpp"
 #include "app/game_setup.hpp"
@@ -27,9 +30,14 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -194,8 +202,61 @@ double processSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-void report(benchmark::State& state, dr::sdl::SdlBackend& b, dr::Engine& e, double cpuSeconds) {
-    state.counters["cpu_ms"] = cpuSeconds * 1000.0 / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+// CPU time of each of the process's threads so far, from the kernel's scheduler figures
+// (nanoseconds), with the thread's name: Mesa's rasterizer threads are "llvmpipe-N".
+struct ThreadTimes {
+    struct One {
+        std::string name;
+        double seconds = 0;
+    };
+    std::map<long, One> byId;
+    static ThreadTimes now() {
+        ThreadTimes t;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+            const std::string dir = entry.path().string();
+            std::ifstream comm(dir + "/comm"), sched(dir + "/schedstat");
+            One one;
+            double ns = 0;
+            if (!std::getline(comm, one.name) || !(sched >> ns)) continue;
+            one.seconds = ns * 1e-9;
+            t.byId[std::atol(entry.path().filename().c_str())] = one;
+        }
+        return t;
+    }
+    // Seconds spent since `before` by the threads whose name starts with `prefix`, or by the
+    // calling thread when the prefix is empty.
+    double since(const ThreadTimes& before, const std::string& prefix) const {
+        const long self = long(syscall(SYS_gettid));
+        double sum = 0;
+        for (const auto& [id, one] : byId) {
+            if (prefix.empty() ? id != self : one.name.rfind(prefix, 0) != 0) continue;
+            auto it = before.byId.find(id);
+            sum += one.seconds - (it == before.byId.end() ? 0 : it->second.seconds);
+        }
+        return sum;
+    }
+};
+
+// What a timed loop starts from.
+struct Start {
+    ThreadTimes threads = ThreadTimes::now();
+    double cpu = processSeconds();
+    double submit = 0;
+    explicit Start(const dr::sdl::SdlBackend& b) : submit(b.submitSeconds()) {}
+};
+
+// Per frame: the process's CPU ("cpu_ms"), and of it the game's own thread ("game_ms") and
+// Mesa's rasterizer threads ("raster_ms"); the wall time of the frame's drawing calls after
+// the swap ("ms_submit"), which the one raster thread waits through: a frame takes about
+// raster_ms + ms_submit + the swap.
+void report(benchmark::State& state, dr::sdl::SdlBackend& b, dr::Engine& e, const Start& start) {
+    const double frames = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["cpu_ms"] = (processSeconds() - start.cpu) * 1000.0 / frames;
+    const ThreadTimes threads = ThreadTimes::now();
+    state.counters["game_ms"] = threads.since(start.threads, "") * 1000.0 / frames;
+    state.counters["raster_ms"] = threads.since(start.threads, "llvmpipe") * 1000.0 / frames;
+    state.counters["ms_submit"] = (b.submitSeconds() - start.submit) * 1000.0 / frames;
     const auto& s = b.renderStats();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);  // per real second
     state.counters["objects"] = double(e.objectCount());
@@ -233,9 +294,9 @@ void BM_RenderTwoTiles(benchmark::State& state) {
     e.setBackend(w.backend.get());
     profile(*w.backend, state.range(0) != 0);
     for (int i = 0; i < 10; ++i) w.backend->frame(e);
-    const double cpu0 = processSeconds();
+    const Start start(*w.backend);
     for (auto _ : state) w.backend->frame(e);
-    report(state, *w.backend, e, processSeconds() - cpu0);
+    report(state, *w.backend, e, start);
     profile(*w.backend, false);
     e.setBackend(nullptr);
 }
@@ -259,9 +320,9 @@ void BM_ForestRunFrame(benchmark::State& state) {
     for (int i = 0; i < 600 && !(e.time.frameCount() > 10 && e.time.timeScale() == 1.0f); ++i) w.backend->frame(e);
     for (int i = 0; i < 120; ++i) w.backend->frame(e);
     profile(*w.backend, state.range(0) != 0);
-    const double cpu0 = processSeconds();
+    const Start start(*w.backend);
     for (auto _ : state) w.backend->frame(e);
-    report(state, *w.backend, e, processSeconds() - cpu0);
+    report(state, *w.backend, e, start);
     profile(*w.backend, false);
     e.setBackend(nullptr);
 }
@@ -396,9 +457,9 @@ void BM_AutopilotForest(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < 120; ++i) w.backend->frame(e);
-    const double cpu0 = processSeconds();
+    const Start start(*w.backend);
     for (auto _ : state) w.backend->frame(e);
-    report(state, *w.backend, e, processSeconds() - cpu0);
+    report(state, *w.backend, e, start);
     w.backend->setRenderScale(1, false);
     e.setBackend(nullptr);
 }

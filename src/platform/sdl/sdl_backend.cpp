@@ -293,6 +293,7 @@ void SdlBackend::render(Engine& engine) {
     // frame is shown only now, when this one is about to draw over its buffer.
     if (!profileUi) scene->prepare(engine, drawW, drawH);
     presentPending();
+    const std::uint64_t submitStart = SDL_GetPerformanceCounter();
     scene->render(engine, drawW, drawH);
     if (profileUi) {
         glFinish();
@@ -322,6 +323,7 @@ void SdlBackend::render(Engine& engine) {
     glFlush();
     swapPending = true;
 #endif
+    submitTotal += double(SDL_GetPerformanceCounter() - submitStart) / double(SDL_GetPerformanceFrequency());
 }
 
 void SdlBackend::frame(Engine& engine, double seconds) {

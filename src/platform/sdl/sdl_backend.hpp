@@ -76,6 +76,11 @@ public:
     // Times the UI pass of every frame (waiting for it: benchmarks only).
     void setProfileUi(bool on) { profileUi = on; }
     float uiMilliseconds() const { return uiMs; }
+    // Wall seconds, over every frame so far, from the swap of the frame before to this
+    // frame's hand-over to the rasterizer: the frame's drawing calls (vertex work and
+    // binning, in a software rasterizer). Its thread has nothing of the frame to draw
+    // until then, so a frame takes about the rasterizer's work, the swap and this.
+    double submitSeconds() const { return submitTotal; }
     bool vsyncActive() const { return vsyncOn; }
     // Shows the last frame drawn if it is still waiting for its swap (see render).
     void presentPending();
@@ -101,6 +106,7 @@ private:
     bool swapPending = false;
     bool profileUi = false;
     float uiMs = 0;
+    double submitTotal = 0;
     std::uint64_t lastCounter = 0;
     RenderScale scaleRule;
     int seenSceneLoads = -1;
