@@ -319,11 +319,12 @@ LevelArt artOf(RunLevel level) {
 // physics step and costs a tenth of the others; such a frame takes one batch of either.
 //
 // Samples of height written into the next tile's field in one such frame (its paint is the
-// template's, shared): 31 rows, a few microseconds. Seven fields are ready about 75 frames
-// after the scene starts, inside the start countdown (frozen: every frame has room), and a
-// taken one again some 13 frames with room (about 80 frames) after its take, while tiles
-// come some 900 frames apart or more.
-constexpr std::size_t kFieldSamplesPerFrame = 8192;
+// template's, shared): 16 rows, a few microseconds, so that such a frame stays as light as
+// an ordinary one. Seven fields are ready about 130 frames after the scene starts, inside
+// the start countdown at 60 frames a second (frozen: every frame has room), and a taken one
+// again some 21 frames with room (about 130 frames) after its take, while tiles come some
+// 900 frames apart or more.
+constexpr std::size_t kFieldSamplesPerFrame = 4096;
 // Roadside pieces planted in one such frame when a tile's roadside follows it: a third of a
 // forest tile's.
 constexpr std::size_t kPiecesPerFrame = 32;

@@ -358,8 +358,9 @@ TEST_F(RunWorld, ATilePlacedByTheChainGetsItsWholeRoadsideOverTheNextFrames) {
 }
 
 // Every tile the chain places takes its field ready written, and the stock has that
-// template's field again two seconds later, whether one frame in six runs no physics step
-// (60 frames a second) or every frame steps (30 a second).
+// template's field again three seconds later (tiles come some fifteen seconds apart),
+// whether one frame in six runs no physics step (60 frames a second) or every frame steps
+// (30 a second).
 TEST_F(RunWorld, TilesTheChainPlacesFindTheirFieldsReadyAndTheStockWritesThemAgainInTime) {
     for (double frameTime : {1.0 / 60, 1.0 / 30}) {
         SCOPED_TRACE(frameTime);
@@ -369,10 +370,12 @@ TEST_F(RunWorld, TilesTheChainPlacesFindTheirFieldsReadyAndTheStockWritesThemAga
         const auto fillers = engine->allComponents<dr::TerrainStockFiller>();
         ASSERT_EQ(fillers.size(), 1u);
         const std::shared_ptr<dr::TerrainStock> stock = fillers.front()->stock;
-        // The start countdown: frozen frames, each with room.
+        // The start countdown (3.7 s of frozen frames, each with room), then the first second
+        // of the run: the first tile of the chain comes far later.
         engine->time.setTimeScale(0);
-        for (int f = 0; f < 120; ++f) engine->frame(frameTime);
+        for (int f = 0; f < int(3.7 / frameTime); ++f) engine->frame(frameTime);
         engine->time.setTimeScale(1);
+        engine->seconds(1, frameTime);
         for (int k = 0; k < 7; ++k) ASSERT_TRUE(stock->ready(k)) << k;
 
         auto* chain = engine->spawn("Chain", [](dr::GameObject& o) { o.addComponent<ChainStandIn>(); })
@@ -385,7 +388,7 @@ TEST_F(RunWorld, TilesTheChainPlacesFindTheirFieldsReadyAndTheStockWritesThemAga
             ASSERT_TRUE(chain->placed);
             EXPECT_FALSE(stock->ready(2 * round)) << "the tile took its template's field";
             chain->tile = nullptr;
-            engine->seconds(2, frameTime);
+            engine->seconds(3, frameTime);
             engine->destroy(*chain->placed);
             engine->frame(frameTime);
         }
